@@ -1,0 +1,28 @@
+# Every third-party library the project uses, as imported targets under Halvorn::.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(fmt REQUIRED)
+find_package(box2d REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+
+macro(halvorn_pkg name module)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+  add_library(Halvorn::${name} ALIAS PkgConfig::${name})
+endmacro()
+
+halvorn_pkg(lua lua5.4-c++)
+halvorn_pkg(cjson lua5.4-cjson)
+halvorn_pkg(protobuf protobuf)
+halvorn_pkg(zlib zlib)
+halvorn_pkg(minizip minizip)
+halvorn_pkg(curl libcurl)
+halvorn_pkg(pcre2 libpcre2-8)
+halvorn_pkg(png libpng)
+halvorn_pkg(sqlite3 sqlite3)
+halvorn_pkg(fribidi fribidi)
+
+find_program(PROTOC protoc REQUIRED)
