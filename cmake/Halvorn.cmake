@@ -32,19 +32,27 @@ function(halvorn_bench name)
   endif()
 endfunction()
 
-# halvorn_folder(NAME DEPS ... [TEST_DEPS ...]): the usual folder. Library NAME from the folder's
+# halvorn_folder(NAME DEPS ... [TEST_DEPS ...] [SUBDIRS ...] [EXCLUDE regex ...]): the usual folder. Library NAME from the folder's
 # *.cpp (and one level of subfolders other than test/), tests NAME_tests from test/*_test.cpp, and
 # tests NAME_threads_tests (label "threads") from test/*_threads_test.cpp when there are any.
 function(halvorn_folder name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;SUBDIRS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(ex ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/${ex}$")
+  endforeach()
   foreach(sub ${A_SUBDIRS})
     file(GLOB subsrcs CONFIGURE_DEPENDS ${dir}/${sub}/*.cpp)
     list(APPEND srcs ${subsrcs})
   endforeach()
   if(NOT srcs)
-    return()  # a folder still being written
+    # A folder still being written: an empty library keeps its dependents linking.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// no sources yet\n")
+    endif()
+    set(srcs ${stub})
   endif()
   halvorn_library(${name} SOURCES ${srcs} DEPS ${A_DEPS})
   file(GLOB all_tests CONFIGURE_DEPENDS ${dir}/test/*_test.cpp)
