@@ -1,0 +1,75 @@
+#include "platform/engine/Texture2D.h"
+
+#include <png.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+Texture2D::Texture2D(int width, int height) {
+  width_ = std::clamp(width, 0, kMaxSize);
+  height_ = std::clamp(height, 0, kMaxSize);
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+}
+
+uint32_t Texture2D::GetPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void Texture2D::SetPixel32(int x, int y, uint32_t rgba) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = static_cast<uint8_t>(rgba >> 24);
+  p[1] = static_cast<uint8_t>(rgba >> 16);
+  p[2] = static_cast<uint8_t>(rgba >> 8);
+  p[3] = static_cast<uint8_t>(rgba);
+}
+
+bool Texture2D::LoadImage(std::string_view png, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    error = std::string("not a PNG image: ") + image.message;
+    return false;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSize || image.height > kMaxSize ||
+      int64_t{image.width} * image.height > kMaxPixels) {
+    error = "PNG image size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+            " is too large or empty";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  const png_int_32 stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  // A negative stride writes the image's top row last: our rows run bottom up.
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), -stride, nullptr)) {
+    error = std::string("damaged PNG image: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  width_ = static_cast<int>(image.width);
+  height_ = static_cast<int>(image.height);
+  pixels_ = std::move(pixels);
+  return true;
+}
+
+std::string Texture2D::EncodeToPNG() const {
+  if (width_ == 0 || height_ == 0) return {};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width_);
+  image.height = static_cast<png_uint_32>(height_);
+  image.format = PNG_FORMAT_RGBA;
+  const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels_.data(), stride, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), stride, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+}  // namespace Engine
