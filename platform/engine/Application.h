@@ -24,6 +24,8 @@ struct Application {
   static inline std::string systemLanguage = "English";
   static inline int targetFrameRate = -1;
   static inline NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  static inline bool isFocused = true;   // FrameDriver::SetFocus
+  static inline bool isPaused = false;   // FrameDriver::SetPause
   static inline bool quitRequested = false;  // set by Quit(); the host stops after this frame
   static void Quit() { quitRequested = true; }
 };

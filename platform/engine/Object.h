@@ -9,6 +9,10 @@
 namespace Engine {
 
 class Object;
+class GameObject;
+class Transform;
+template <class T>
+class Ref;
 
 namespace detail {
 // Shared between an object and every Ref to it; outlives the object.
@@ -32,6 +36,25 @@ class Object {
   std::string name;
 
   const std::shared_ptr<detail::ObjectControl>& Control() const { return control_; }
+
+  // Lifetime of scene objects and components (the scene implements these).
+  // Destroy: at the end of the frame (or of the first frame `delay` scaled seconds later); the
+  // object stays usable until then. Destroying a scene object takes its children and components.
+  static void Destroy(Object* obj, float delay = 0.f);
+  template <class T>
+  static void Destroy(const Ref<T>& obj, float delay = 0.f) { Destroy(static_cast<Object*>(obj.Get()), delay); }
+  // At once: OnDisable, then OnDestroy, then every Ref tests false. Assets are destroyed as
+  // unloading their bundle does.
+  static void DestroyImmediate(Object* obj);
+  template <class T>
+  static void DestroyImmediate(const Ref<T>& obj) { DestroyImmediate(static_cast<Object*>(obj.Get())); }
+  // Keeps a root scene object (or a component's root object) across scene loads.
+  static void DontDestroyOnLoad(Object* obj);
+  // A copy of the object tree, its root named "<name>(Clone)", at the original's world placement
+  // as a root of the scene, or under `parent` (keeping the original's local placement unless
+  // `worldPositionStays`). Components are copied through the component registry.
+  static Ref<GameObject> Instantiate(const GameObject& original);
+  static Ref<GameObject> Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays = false);
 
  protected:
   // Marks the object dead for every Ref before its members go away.

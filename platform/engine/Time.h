@@ -15,6 +15,8 @@ struct Time {
   static inline float maximumDeltaTime = 1.f / 3.f;  // a long frame is clamped to this
   static inline double realtimeSinceStartup = 0.0;   // from the driver's clock, any moment
   static inline int64_t frameCount = 0;              // frames started so far
+  static inline double timeAsDouble = 0.0;           // `time` without float rounding
+  static inline double unscaledTimeAsDouble = 0.0;   // `unscaledTime` without float rounding
 
   // Back to the state of a fresh process (tests).
   static void Reset() {
@@ -25,6 +27,7 @@ struct Time {
     maximumDeltaTime = 1.f / 3.f;
     realtimeSinceStartup = 0.0;
     frameCount = 0;
+    timeAsDouble = unscaledTimeAsDouble = 0.0;
   }
 };
 
