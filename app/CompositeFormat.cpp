@@ -223,7 +223,7 @@ std::string HexText(const FormatArg& a, bool upper, int minDigits) {
 
 // ---- custom numeric formats ("#,##0.00", "0%", "0.###E+0", "pos;neg;zero") ----
 
-// Walks a format section: quoted ('...' or "...") and escaped (\\x) characters go to `literal`,
+// Walks a format section: quoted ('...' or "...") and escaped (\x) characters go to `literal`,
 // every other character's index to `special`, which returns the index it consumed up to.
 template <class Special, class Literal>
 void Scan(std::string_view s, Special special, Literal literal) {
