@@ -96,6 +96,7 @@ class Component : public Object {
   friend class TimedCalls;
 
   const std::function<void()>* FindInvokable(const std::string& name) const;
+  void Schedule(const std::string& name, float delay, float repeatRate);
   void MarkComponentDestroyed() { MarkDestroyed(); }
 
   GameObject* gameObject_ = nullptr;

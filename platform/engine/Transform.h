@@ -92,6 +92,8 @@ class Transform : public Component {
   // The sibling list that holds this object: the parent's children or its scene's roots.
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
   std::unique_ptr<GameObject> TakeFromSiblings();
+  // Local scale that gives this world scale under the current parent (0 where the parent's is 0).
+  void SetLossyScale(Vector3 world);
 
   Vector3 localPosition_;
   Quaternion localRotation_;

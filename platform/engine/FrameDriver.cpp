@@ -1,0 +1,123 @@
+#include "platform/engine/FrameDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Lifecycle.h"
+#include "platform/engine/RoutineRunner.h"
+#include "platform/engine/TaskScheduler.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TimedCalls.h"
+
+namespace Engine {
+
+namespace {
+
+// Runs `step` on every live component that has started, in execution order.
+template <class F>
+void Pass(const char* name, F step) {
+  for (Component* c : Lifecycle::LiveSnapshot()) {
+    if (c->IsDestroyed() || !c->isActiveAndEnabled() || !Lifecycle::HasStarted(*c)) continue;
+    Lifecycle::Call(*c, name, [&] { step(c); });
+  }
+}
+
+}  // namespace
+
+FrameDriver::FrameDriver() : ownClock_(std::make_unique<VirtualClock>()), clock_(ownClock_.get()) {}
+
+FrameDriver::FrameDriver(Clock& clock) : clock_(&clock) {}
+
+void FrameDriver::Step() {
+  if (started_ && Application::targetFrameRate > 0) clock_->WaitUntil(lastFrameStart_ + 1.0 / Application::targetFrameRate);
+  double now = clock_->Now();
+  double unscaled = std::max(0.0, now - lastFrameStart_);
+  lastFrameStart_ = now;
+  started_ = true;
+
+  Lifecycle::Scope scope;  // destroyed objects stay in memory until the frame ends
+  double scaled = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime)) * std::max(0.f, Time::timeScale);
+  Time::unscaledDeltaTime = static_cast<float>(unscaled);
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::timeAsDouble += scaled;
+  Time::unscaledTimeAsDouble += unscaled;
+  Time::time = static_cast<float>(Time::timeAsDouble);
+  Time::unscaledTime = static_cast<float>(Time::unscaledTimeAsDouble);
+  Time::realtimeSinceStartup = now;
+  ++Time::frameCount;
+  Input::BeginFrame();
+
+  Lifecycle::RunStarts();
+  double fixed = Time::fixedDeltaTime;
+  if (fixed > 0.0) {
+    fixedAccumulator_ += scaled;
+    int maxSteps = std::max(1, static_cast<int>(std::ceil(Time::maximumDeltaTime / fixed - 1e-9)));
+    int steps = 0;
+    Time::deltaTime = static_cast<float>(fixed);
+    while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxSteps) {
+      fixedAccumulator_ -= fixed;
+      ++steps;
+      Pass("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+    }
+    if (fixedAccumulator_ >= fixed) fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);  // too far behind: drop
+    fixedAccumulator_ = std::max(0.0, fixedAccumulator_);
+    Time::deltaTime = static_cast<float>(scaled);
+  }
+  Lifecycle::RunStarts();
+  Pass("Update", [](Component* c) { c->Update(); });
+  TaskScheduler::RunFramePoint();
+  RoutineRunner::RunStep(false);
+  TimedCalls::RunStep();
+  Pass("LateUpdate", [](Component* c) { c->LateUpdate(); });
+  RoutineRunner::RunStep(true);
+  Pass("OnGUI", [](Component* c) { c->OnGUI(); });
+  Lifecycle::RunPendingDestroys();
+}
+
+void FrameDriver::Step(double seconds) {
+  auto* virtualClock = dynamic_cast<VirtualClock*>(clock_);
+  if (!virtualClock) throw std::logic_error("FrameDriver::Step(seconds) needs a VirtualClock");
+  virtualClock->Advance(seconds);
+  Step();
+}
+
+void FrameDriver::Run(int frames, double seconds) {
+  for (int i = 0; i < frames; ++i) Step(seconds);
+}
+
+void FrameDriver::RunUntilQuit() {
+  while (!Application::quitRequested) Step();
+}
+
+void FrameDriver::SetFocus(bool hasFocus) {
+  Application::isFocused = hasFocus;
+  Lifecycle::Scope scope;
+  for (Component* c : Lifecycle::LiveSnapshot())
+    if (!c->IsDestroyed() && c->isActiveAndEnabled())
+      Lifecycle::Call(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+}
+
+void FrameDriver::SetPause(bool paused) {
+  Application::isPaused = paused;
+  Lifecycle::Scope scope;
+  for (Component* c : Lifecycle::LiveSnapshot())
+    if (!c->IsDestroyed() && c->isActiveAndEnabled())
+      Lifecycle::Call(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+}
+
+void FrameDriver::Reset() {
+  Lifecycle::Clear();
+  RoutineRunner::Clear();
+  TimedCalls::Clear();
+  TaskScheduler::Reset();
+  Input::Reset();
+  Time::Reset();
+  Application::isFocused = true;
+  Application::isPaused = false;
+  Application::quitRequested = false;
+}
+
+}  // namespace Engine
