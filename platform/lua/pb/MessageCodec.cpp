@@ -244,9 +244,12 @@ class Encoder {
   [[noreturn]] void Fail(const std::string& what) {
     std::string text = "pb.encode: " + root_->full_name();
     if (!path_.empty()) {
-      text += ": field '" + Path() + "'";
+      text += ": field '";
+      text += Path();
+      text += '\'';
     }
-    text += ": " + what;
+    text += ": ";
+    text += what;
     lua_pushlstring(L_, text.data(), text.size());
     lua_error(L_);  // unwinds this frame too, so `text` is freed
     std::abort();  // lua_error does not return; this tells the compiler so
@@ -259,13 +262,15 @@ class Encoder {
         path += '.';
       }
       path += step.field->name();
-      if (step.kind == Step::Index) {
-        path += "[" + std::to_string(step.index) + "]";
-      } else if (step.kind != Step::Plain) {
-        path += "[" + Describe(static_cast<int>(step.index)) + "]";
-        if (step.kind == Step::KeyItself) {
-          path += " (map key)";
-        }
+      if (step.kind == Step::Plain) {
+        continue;
+      }
+      path += '[';
+      path += step.kind == Step::Index ? std::to_string(step.index)
+                                       : Describe(static_cast<int>(step.index));
+      path += ']';
+      if (step.kind == Step::KeyItself) {
+        path += " (map key)";
       }
     }
     return path;
@@ -276,8 +281,15 @@ class Encoder {
     luaL_checkstack(L_, 2, "pb.encode");
     size_t length = 0;
     const char* text = luaL_tolstring(L_, index, &length);
-    std::string out = lua_type(L_, index) == LUA_TSTRING ? "\"" + std::string(text, length) + "\""
-                                                         : std::string(text, length);
+    const bool quoted = lua_type(L_, index) == LUA_TSTRING;
+    std::string out;
+    if (quoted) {
+      out += '"';
+    }
+    out.append(text, length);
+    if (quoted) {
+      out += '"';
+    }
     lua_pop(L_, 1);
     return out;
   }

@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
@@ -353,6 +354,7 @@ TEST_F(PbTest, MalformedBytesGiveNilAndError) {
       "'\\12'",              // end of a group that never started
       "'\\0'",               // field number 0
   };
+  gpb::LogSilencer quiet;  // libprotobuf logs the UTF-8 case as an error of its own
   for (const char* bytes : kMalformed) {
     std::string code = std::string("local t, err = pb.decode('test.p3.Scalars', ") + bytes + ")\n" +
                        "assert(t == nil)\n"
