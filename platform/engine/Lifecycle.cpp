@@ -125,13 +125,19 @@ void Lifecycle::Refresh(GameObject& go) {
 
 void Lifecycle::RunStarts() {
   auto& pending = State().pendingStart;
-  for (size_t i = 0; i < pending.size(); ++i) {
-    Component* c = pending[i].Get();  // the list may grow while Start runs
-    if (!c || !c->live_ || c->started_) continue;
-    c->started_ = true;
-    Call(*c, "Start", [&] { c->Start(); });
+  // In execution order; components enabled by a Start run in a further round.
+  while (!pending.empty()) {
+    auto batch = std::move(pending);
+    pending.clear();
+    std::erase_if(batch, [](const Ref<Component>& r) { return !r; });
+    std::stable_sort(batch.begin(), batch.end(), [](auto& a, auto& b) { return RunsBefore(a.Get(), b.Get()); });
+    for (auto& r : batch) {
+      Component* c = r.Get();
+      if (!c || !c->live_ || c->started_) continue;
+      c->started_ = true;
+      Call(*c, "Start", [&] { c->Start(); });
+    }
   }
-  pending.clear();
 }
 
 void Lifecycle::DestroyComponentNow(Component& c) {
