@@ -15,7 +15,12 @@ macro(halvorn_pkg name module)
 endmacro()
 
 halvorn_pkg(lua lua5.4-c++)
-halvorn_pkg(cjson lua5.4-cjson)
+# lua-cjson's pkg-config entry links the C build of Lua; the program must hold exactly one Lua
+# core (the C++ one, whose errors unwind C++ frames), so take the module library alone.
+find_library(CJSON_LIBRARY NAMES liblua5.4-cjson.a lua5.4-cjson REQUIRED)
+add_library(Halvorn::cjson UNKNOWN IMPORTED GLOBAL)
+set_target_properties(Halvorn::cjson PROPERTIES IMPORTED_LOCATION ${CJSON_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES /usr/include/lua5.4)
 halvorn_pkg(protobuf protobuf)
 halvorn_pkg(zlib zlib)
 halvorn_pkg(minizip minizip)
