@@ -53,9 +53,7 @@ class FormatArg {
   FormatArg(std::string s) : value_(std::move(s)) {}
   FormatArg(std::string_view s) : value_(std::string(s)) {}
   template <class T>
-  FormatArg(const std::optional<T>& o) {
-    if (o) *this = FormatArg(*o);
-  }
+  FormatArg(const std::optional<T>& o) : FormatArg(o ? FormatArg(*o) : FormatArg()) {}
   // Other pointers have no useful text; refuse them rather than print them as bools.
   template <class T>
   FormatArg(const T*) = delete;

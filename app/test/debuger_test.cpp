@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <stdexcept>
 
 #include "platform/engine/EngineLog.h"
@@ -119,6 +118,19 @@ TEST_F(DebugerTest, CheckOfAbsentObject) {
   EXPECT_EQ(capture_.Count("[ERROR][!!!]no bundle\n\n", LogType::Error), 1);
 }
 
+// Whether `text` is "<prefix><digits>.<3 digits>0000<suffix>".
+bool SevenDecimals(const std::string& text, const std::string& prefix, const std::string& suffix) {
+  if (text.size() < prefix.size() + suffix.size() || text.rfind(prefix, 0) != 0 ||
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string n = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  size_t point = n.find('.');
+  if (point == std::string::npos || point == 0 || n.size() - point != 8 || n.compare(point + 4, 4, "0000") != 0)
+    return false;
+  n.erase(point, 1);
+  return n.find_first_not_of("0123456789") == std::string::npos;
+}
+
 TEST_F(DebugerTest, WatchPerformanceRunsAndReportsSevenDecimals) {
   int runs = 0;
   Debuger::WatchPerformance("took {0}s", [&] { runs++; });
@@ -127,12 +139,11 @@ TEST_F(DebugerTest, WatchPerformanceRunsAndReportsSevenDecimals) {
   EXPECT_EQ(runs, 2);
   auto e = capture_.Entries();
   ASSERT_EQ(e.size(), 3u);
-  const std::regex seconds(R"(\d+\.\d{3}0000)");
-  EXPECT_TRUE(std::regex_match(e[0].message, std::regex(R"(\[09:05:03\.1234\]took \d+\.\d{3}0000s\n\n)"))) << e[0].message;
+  EXPECT_TRUE(SevenDecimals(e[0].message, "[09:05:03.1234]took ", "s\n\n")) << e[0].message;
   EXPECT_EQ(e[0].type, LogType::Warning);
-  EXPECT_EQ(e[1].message.rfind("[09:05:03.1234]执行耗费时间: ", 0), 0u) << e[1].message;
-  EXPECT_TRUE(std::regex_search(e[1].message, seconds));
-  EXPECT_TRUE(std::regex_search(e[2].message, seconds));
+  EXPECT_TRUE(SevenDecimals(e[1].message, "[09:05:03.1234]执行耗费时间: ", "s\n\n")) << e[1].message;
+  EXPECT_TRUE(SevenDecimals(e[2].message, "[09:05:03.1234]nothing ", "s\n\n")) << e[2].message;
+  EXPECT_FALSE(SevenDecimals("[09:05:03.1234]took 0.12s\n\n", "[09:05:03.1234]took ", "s\n\n"));
 }
 
 }  // namespace
