@@ -7,6 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "platform/android/AssetHelper.h"
+#include "platform/engine/Application.h"
+#include "resources/KResourceModule.h"
+
 namespace Halvorn::TestSupport {
 
 inline std::string FreshDir(const std::string& tag = "") {
@@ -34,5 +38,50 @@ inline std::string ReadRaw(const std::string& path) {
 
 // Runs a shell command; its exit status.
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// An Android app with its packaged files in <tmp>/pkg (reached through the asset class) and its
+// document folder in <tmp>/doc; the storage paths are recomputed for it and restored afterwards.
+class StorageEnv {
+ public:
+  StorageEnv() : root(FreshDir()), doc(root + "/doc"), pkg(root + "/pkg") {
+    std::filesystem::create_directories(doc);
+    std::filesystem::create_directories(pkg);
+    using Engine::Application;
+    Application::platform = Engine::RuntimePlatform::Android;
+    Application::isEditor = false;
+    Application::dataPath = "/data/app/com.halvorn.game/base.apk";
+    Application::streamingAssetsPath = "jar:file:///data/app/com.halvorn.game/base.apk!/assets";
+    Application::persistentDataPath = doc;
+    Android::AssetHelper::SetAssetsFolder(pkg);
+    Halvorn::KResourceModule::InitResourcePath();
+    Halvorn::KResourceModule::UseDocFiles = true;
+  }
+  ~StorageEnv() {
+    using Engine::Application;
+    Application::platform = saved_.platform;
+    Application::isEditor = saved_.isEditor;
+    Application::dataPath = saved_.dataPath;
+    Application::streamingAssetsPath = saved_.streamingAssetsPath;
+    Application::persistentDataPath = saved_.persistentDataPath;
+    Android::AssetHelper::SetAssetsFolder("");
+    Halvorn::KResourceModule::UseDocFiles = true;
+  }
+  StorageEnv(const StorageEnv&) = delete;
+  StorageEnv& operator=(const StorageEnv&) = delete;
+
+  void Doc(const std::string& rel, const std::string& bytes) const { WriteRaw(doc + "/" + rel, bytes); }
+  void Pkg(const std::string& rel, const std::string& bytes) const { WriteRaw(pkg + "/" + rel, bytes); }
+
+  const std::string root, doc, pkg;
+
+ private:
+  struct Saved {
+    Engine::RuntimePlatform platform = Engine::Application::platform;
+    bool isEditor = Engine::Application::isEditor;
+    std::string dataPath = Engine::Application::dataPath;
+    std::string streamingAssetsPath = Engine::Application::streamingAssetsPath;
+    std::string persistentDataPath = Engine::Application::persistentDataPath;
+  } saved_;
+};
 
 }  // namespace Halvorn::TestSupport
