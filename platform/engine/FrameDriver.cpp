@@ -16,11 +16,11 @@ namespace Engine {
 
 namespace {
 
-// Runs `step` on every live component that has started, in execution order.
+// Runs `step` on every live component (that has started, unless `all`), in execution order.
 template <class F>
-void Pass(const char* name, F step) {
+void Pass(const char* name, F step, bool all = false) {
   for (Component* c : Lifecycle::LiveSnapshot()) {
-    if (c->IsDestroyed() || !c->isActiveAndEnabled() || !Lifecycle::HasStarted(*c)) continue;
+    if (c->IsDestroyed() || !c->isActiveAndEnabled() || (!all && !Lifecycle::HasStarted(*c))) continue;
     Lifecycle::Call(*c, name, [&] { step(c); });
   }
 }
@@ -95,17 +95,13 @@ void FrameDriver::RunUntilQuit() {
 void FrameDriver::SetFocus(bool hasFocus) {
   Application::isFocused = hasFocus;
   Lifecycle::Scope scope;
-  for (Component* c : Lifecycle::LiveSnapshot())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled())
-      Lifecycle::Call(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+  Pass("OnApplicationFocus", [&](Component* c) { c->OnApplicationFocus(hasFocus); }, true);
 }
 
 void FrameDriver::SetPause(bool paused) {
   Application::isPaused = paused;
   Lifecycle::Scope scope;
-  for (Component* c : Lifecycle::LiveSnapshot())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled())
-      Lifecycle::Call(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  Pass("OnApplicationPause", [&](Component* c) { c->OnApplicationPause(paused); }, true);
 }
 
 void FrameDriver::Reset() {

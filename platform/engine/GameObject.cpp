@@ -39,21 +39,8 @@ std::unique_ptr<GameObject> GameObject::CreateDetached(const std::string& object
 
 GameObject* GameObject::Find(const std::string& objectName) { return SceneManager::GetActiveScene().Find(objectName); }
 
-namespace {
-GameObject* FindTag(GameObject* go, const std::string& tag) {
-  if (!go->activeInHierarchy()) return nullptr;
-  if (go->tag == tag) return go;
-  Transform* t = go->transform();
-  for (int i = 0; i < t->childCount(); ++i)
-    if (GameObject* found = FindTag(t->GetChild(i)->gameObject(), tag)) return found;
-  return nullptr;
-}
-}  // namespace
-
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-  for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
-    if (GameObject* found = FindTag(root, tag)) return found;
-  return nullptr;
+  return SceneManager::GetActiveScene().FindFirst([&](const GameObject& go) { return go.tag == tag; });
 }
 
 void GameObject::SetActive(bool value) {

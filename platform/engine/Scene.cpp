@@ -6,12 +6,12 @@ namespace Engine {
 
 namespace {
 
-GameObject* FindActive(GameObject* go, const std::string& name) {
+GameObject* FindActive(GameObject* go, const std::function<bool(const GameObject&)>& match) {
   if (!go->activeInHierarchy()) return nullptr;
-  if (go->name == name) return go;
+  if (match(*go)) return go;
   Transform* t = go->transform();
   for (int i = 0; i < t->childCount(); ++i)
-    if (GameObject* found = FindActive(t->GetChild(i)->gameObject(), name)) return found;
+    if (GameObject* found = FindActive(t->GetChild(i)->gameObject(), match)) return found;
   return nullptr;
 }
 
@@ -39,13 +39,15 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
   return out;
 }
 
+GameObject* Scene::FindFirst(const std::function<bool(const GameObject&)>& match) const {
+  for (auto& r : roots_)
+    if (GameObject* found = FindActive(r.get(), match)) return found;
+  return nullptr;
+}
+
 GameObject* Scene::Find(const std::string& name) const {
   size_t slash = name.find('/');
-  if (slash == std::string::npos) {
-    for (auto& r : roots_)
-      if (GameObject* found = FindActive(r.get(), name)) return found;
-    return nullptr;
-  }
+  if (slash == std::string::npos) return FindFirst([&](const GameObject& go) { return go.name == name; });
   bool rootsOnly = slash == 0;
   std::string path = rootsOnly ? name.substr(1) : name;
   slash = path.find('/');

@@ -1,6 +1,7 @@
 #pragma once
 // The scene: its root objects, which it owns, in sibling order. Objects marked DontDestroyOnLoad
 // are roots of it too and survive SceneManager::LoadScene. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class Scene {
   std::vector<GameObject*> GetRootGameObjects() const;
   // As GameObject::Find.
   GameObject* Find(const std::string& name) const;
+  // The first active object, depth first from the roots, for which `match` holds.
+  GameObject* FindFirst(const std::function<bool(const GameObject&)>& match) const;
 
  private:
   friend class SceneManager;
