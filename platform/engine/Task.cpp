@@ -20,16 +20,20 @@ void RunContinuation(Continuation& c) {
   }
 }
 
-// Continuations of a task completed on another thread, on their way to the main thread. Dropped
-// unrun (MainThreadQueue::Clear), they free their coroutines instead of leaking them.
+void DestroyCoroutines(std::vector<Continuation>& continuations) {
+  for (auto& c : continuations) {
+    if (c.coroutine) c.coroutine.destroy();
+  }
+}
+
+// Continuations on their way to the main thread: of a task completed on another thread, or of one
+// abandoned there. Dropped unrun (MainThreadQueue::Clear, or abandoned), they free their
+// coroutines instead of leaking them.
 struct PostedContinuations {
   std::vector<Continuation> items;
   bool ran = false;
   ~PostedContinuations() {
-    if (ran) return;
-    for (auto& c : items) {
-      if (c.coroutine) c.coroutine.destroy();
-    }
+    if (!ran) DestroyCoroutines(items);
   }
   void Run() {
     ran = true;
@@ -94,9 +98,13 @@ void TaskStateBase::Abandon() {
     abandoned_ = true;
     continuations.swap(continuations_);
   }
-  for (auto& c : continuations) {
-    if (c.coroutine) c.coroutine.destroy();
+  if (MainThreadQueue::IsMainThread()) {
+    DestroyCoroutines(continuations);
+    return;
   }
+  auto orphans = std::make_shared<PostedContinuations>();
+  orphans->items = std::move(continuations);
+  MainThreadQueue::Post([orphans] {});  // destroyed on the main thread, never run
 }
 
 void TaskStateBase::ThrowIfNotSucceeded() const {

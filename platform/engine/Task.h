@@ -43,6 +43,11 @@ struct Continuation {
   std::function<void()> callback;
 };
 
+// A pending task's state holds the coroutines waiting for it, and they hold the state: the cycle
+// ends when the task completes, or when whatever would complete it (the coroutine frame, a
+// scheduler wait, the last copy of a completion source) goes away first. The task is then
+// abandoned: it stays pending and the coroutines waiting for it are destroyed, since nothing can
+// resume them.
 class TaskStateBase {
  public:
   enum class AddResult { Added, Completed, Abandoned };
@@ -59,8 +64,8 @@ class TaskStateBase {
   AddResult AddContinuation(Continuation continuation);
   bool TrySetException(std::exception_ptr error);
   bool TrySetCanceled(CancellationToken token);
-  // The coroutine behind the task was destroyed before completing: coroutines awaiting it are
-  // destroyed too and callbacks dropped, since nothing can resume them.
+  // Nothing can complete the task any more: coroutines awaiting it are destroyed (on the main
+  // thread) and callbacks dropped. No effect on a completed task.
   void Abandon();
   // Rethrows a fault or cancellation; std::logic_error while pending.
   void ThrowIfNotSucceeded() const;
@@ -253,20 +258,22 @@ class Task {
   // it already is and this is the main thread. Its exception goes to the unobserved sink.
   template <class F>
   void ContinueWith(F&& fn) const {
-    std::function<void()> callback;
+    std::function<void(const Task&)> callback;
     if constexpr (std::is_invocable_v<F&, const Task&>) {
-      callback = [fn = std::forward<F>(fn), self = *this]() mutable { fn(self); };
-    } else {
       callback = std::forward<F>(fn);
+    } else {
+      callback = [fn = std::forward<F>(fn)](const Task&) mutable { fn(); };
     }
-    auto result = state_->AddContinuation(detail::Continuation{{}, callback});
-    if (result == detail::TaskStateBase::AddResult::Completed) detail::RunOnMainThread(std::move(callback));
+    auto result = state_->AddContinuation(detail::Continuation{{}, [callback, self = *this] { callback(self); }});
+    if (result == detail::TaskStateBase::AddResult::Completed) {
+      detail::RunOnMainThread([callback, self = *this] { callback(self); });
+    }
   }
 
   // Fire and forget: a fault (or cancellation) nobody observes goes to the unobserved sink.
   void Forget() const {
-    ContinueWith([state = state_] {
-      if (auto error = state->Exception()) TaskScheduler::PublishUnobservedException(error);
+    ContinueWith([](const Task& done) {
+      if (auto error = done.GetException()) TaskScheduler::PublishUnobservedException(error);
     });
   }
 
@@ -308,31 +315,44 @@ Task<T> detail::TaskPromise<T>::get_return_object() {
 }
 inline Task<void> detail::TaskPromise<void>::get_return_object() { return Task<void>(state); }
 
-// The producer side of a task; any thread. Copies share one task.
+namespace detail {
+// Shared by the copies of a completion source; the last one gone abandons a task it left pending.
+template <class T>
+struct Producer {
+  std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+  Producer() = default;
+  Producer(const Producer&) = delete;
+  Producer& operator=(const Producer&) = delete;
+  ~Producer() { state->Abandon(); }
+};
+}  // namespace detail
+
+// The producer side of a task; any thread. Copies share one task. When the last copy is destroyed
+// without completing it, the task is abandoned (see TaskStateBase).
 template <class T>
 class TaskCompletionSource {
  public:
-  TaskCompletionSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  TaskCompletionSource() : producer_(std::make_shared<detail::Producer<T>>()) {}
 
-  Engine::Task<T> Task() const { return Engine::Task<T>(state_); }
+  Engine::Task<T> Task() const { return Engine::Task<T>(producer_->state); }
 
   // Each returns false when the task was already completed.
   template <class U = T>
   bool TrySetResult(U&& value)
     requires(!std::is_void_v<T>)
   {
-    return state_->TrySetResult(std::forward<U>(value));
+    return producer_->state->TrySetResult(std::forward<U>(value));
   }
   bool TrySetResult()
     requires std::is_void_v<T>
   {
-    return state_->TrySetResult();
+    return producer_->state->TrySetResult();
   }
-  bool TrySetException(std::exception_ptr error) { return state_->TrySetException(error); }
-  bool TrySetCanceled(CancellationToken token = {}) { return state_->TrySetCanceled(std::move(token)); }
+  bool TrySetException(std::exception_ptr error) { return producer_->state->TrySetException(error); }
+  bool TrySetCanceled(CancellationToken token = {}) { return producer_->state->TrySetCanceled(std::move(token)); }
 
  private:
-  std::shared_ptr<detail::TaskState<T>> state_;
+  std::shared_ptr<detail::Producer<T>> producer_;
 };
 
 // Waits resumed at TaskScheduler::RunFramePoint. A cancelled wait throws
