@@ -215,7 +215,13 @@ void Lifecycle::RunPendingDestroys() {
 void Lifecycle::Clear() {
   Scope scope;
   auto& scene = SceneManager::GetActiveScene();
-  while (!scene.roots_.empty()) DestroyObjectNow(*scene.roots_.back());
+  // Objects made by OnDestroy are destroyed in the next round; a round limit ends a chain of them.
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds && !scene.roots_.empty(); ++round)
+    for (GameObject* root : scene.GetRootGameObjects()) DestroyObjectNow(*root);
+  if (!scene.roots_.empty())
+    EngineLog::LogError("Engine reset: objects made while destroying keep making more; " +
+                        std::to_string(scene.roots_.size()) + " left in the scene");
   auto& s = State();
   s.pendingDestroy.clear();
   s.pendingStart.clear();

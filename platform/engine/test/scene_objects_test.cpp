@@ -251,3 +251,29 @@ TEST_F(SceneObjectsTest, ResetDestroysEverythingWithTheirSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Makes a new one of itself when destroyed, while `spawning`.
+class Respawner : public Component {
+ public:
+  static inline bool spawning = true;
+
+ protected:
+  void OnDestroy() override {
+    if (spawning) GameObject::Create("again")->AddComponent<Respawner>();
+  }
+};
+
+TEST_F(SceneObjectsTest, ResetEndsAChainOfObjectsMadeWhileDestroying) {
+  LogCapture log;
+  GameObject::Create("first")->AddComponent<Respawner>();
+  FrameDriver::Reset();
+  EXPECT_EQ(log.Count("keep making more; 1 left in the scene", LogType::Error), 1);
+  EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
+  Respawner::spawning = false;
+  FrameDriver::Reset();
+  EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 0);
+}
+
+}  // namespace
