@@ -1,0 +1,87 @@
+#include "app/DUVuza.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/Log.h"
+#include "app/LuaModule.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SpriteAtlasManager.h"
+#include "resources/ObjectPoolManager.h"
+#include "resources/ResMgr.h"
+
+namespace Halvorn {
+
+namespace {
+
+// Whether a file can be created in `folder`.
+bool HasWriteAccess(const std::string& folder) {
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+  auto probe = std::filesystem::path(folder) / ".write_probe";
+  FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return false;
+  std::fclose(f);
+  std::filesystem::remove(probe, ec);
+  return true;
+}
+
+std::string Folder(const std::string& label, const std::string& path) {
+  return label + " = " + path + " , WritePermission: " + (HasWriteAccess(path) ? "True" : "False");
+}
+
+}  // namespace
+
+void DUVuza::LogDeviceInfo() {
+  using Engine::Application;
+  const std::string line(84, '=');
+  Log::Info(line);
+  Log::Info("Platform = " + std::string("Android"));
+  Log::Info("DataPath = " + Application::dataPath);
+  Log::Info(Folder("StreamingAssetsPath", Application::streamingAssetsPath));
+  Log::Info(Folder("PersistentDataPath", Application::persistentDataPath));
+  Log::Info(Folder("TemporaryCachePath", Application::temporaryCachePath));
+  Log::Info("EngineVersion = " + Application::engineVersion);
+  Log::Info("DeviceModel = " + Engine::SystemInfo::deviceModel);
+  Log::Info("DeviceUniqueIdentifier = " + Engine::SystemInfo::deviceUniqueIdentifier);
+  Log::Info("GraphicsDeviceVersion = " + Engine::SystemInfo::graphicsDeviceVersion);
+  Log::Info(line);
+}
+
+void DUVuza::Awake() {
+  Instance = this;
+  if (Engine::Application::isDebugBuild) LogDeviceInfo();
+  Engine::Object::DontDestroyOnLoad(gameObject());
+  auto& module = LuaModule::Instance();
+  if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
+  if (!gameObject()->GetComponent<ObjectPoolManager>()) gameObject()->AddComponent<ObjectPoolManager>();
+  atlasHandler_ = Engine::SpriteAtlasManager::AddAtlasRequested(&DUVuza::OnAtlasRequested);
+  ResMgr::Instance().PreLoadGameFiles();
+  LastInitError.reset();
+  try {
+    module.CallScript("Init");
+  } catch (const std::exception& e) {
+    LastInitError = e.what();
+    throw;  // not caught here: it leaves the game root's creation
+  }
+}
+
+void DUVuza::Update() {
+  ResMgr::Instance().ProcessDownloadCompletions();
+  ResMgr::Instance().UpdateQueues();
+}
+
+void DUVuza::OnDestroy() {
+  ResMgr::Instance().DestroyQueues();
+  if (atlasHandler_) Engine::SpriteAtlasManager::RemoveAtlasRequested(atlasHandler_);
+  atlasHandler_ = 0;
+  if (Instance.Get() == this) Instance = nullptr;
+}
+
+void DUVuza::OnAtlasRequested(const std::string& atlasName,
+                              const std::function<void(std::shared_ptr<Engine::SpriteAtlas>)>& callback) {
+  callback(ResMgr::Instance().GetSpriteAtlas("uiatlas/" + atlasName));
+}
+
+}  // namespace Halvorn

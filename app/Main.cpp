@@ -1,0 +1,124 @@
+#include "app/Main.h"
+
+#include <clocale>
+#include <locale>
+
+#include "app/DUVuza.h"
+#include "app/Log.h"
+#include "app/LuaModule.h"
+#include "hotupdate/GameVersion.h"
+#include "hotupdate/GateConfig.h"
+#include "hotupdate/HULoading.h"
+#include "media/AudioManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/GRoot.h"
+#include "resources/KResourceModule.h"
+#include "resources/ResMgr.h"
+#include "sdk/InitSdk.h"
+#include "sdk/LossTrack.h"
+#include "ui/CustomGLoader.h"
+#include "ui/FontManager.h"
+
+namespace Halvorn {
+
+Main::Main() {
+  RegisterInvokable("executeRestart", [this] { executeRestart(); });
+  RegisterInvokable("doFinishHotUpdate", [this] { doFinishHotUpdate(); });
+}
+
+void Main::SetData(const std::string& key, const std::string& value) {
+  auto it = _dataCache.find(key);
+  if (it != _dataCache.end()) {
+    Log::Warning("SetDataCache repeat key: " + key);
+    it->second = value;
+    return;
+  }
+  _dataCache.emplace(key, value);
+}
+
+std::string Main::GetData(const std::string& key) const {
+  auto it = _dataCache.find(key);
+  return it == _dataCache.end() ? std::string() : it->second;
+}
+
+void Main::DelData(const std::string& key) { _dataCache.erase(key); }
+
+void Main::setScreenMatch() {
+  UIPackage::GRoot::inst().SetContentScaleFactor(1080, 1920, UIPackage::ScreenMatchMode::MatchWidthOrHeight);
+}
+
+void Main::Start() {
+  Instance = this;
+  AppEntry::SetCurrent(this);
+  setScreenMatch();
+  if (Engine::Application::isDebugBuild || Engine::Application::isEditor)
+    Log::LogLevel = LogLevel::Debug;
+  else
+    Log::LogLevel = GateConfig::IsProduction() ? LogLevel::Error : LogLevel::Info;
+  Engine::Gyroscope::enabled = false;
+  Engine::Application::targetFrameRate = 30;
+  Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
+  KResourceModule::Instance(false);
+  ResMgr::SetFileSearchStrategy();
+  UI::CustomGLoader::Install();
+  // The calendar systems need no warming up here; the invariant culture is the C locale.
+  std::setlocale(LC_ALL, "C");
+  std::locale::global(std::locale::classic());
+  UI::FontManager::getInstance().Init();
+  StartCoroutine(DelayInit());
+}
+
+Engine::Routine Main::DelayInit() {
+  co_yield Engine::WaitForSeconds(0.1f);
+  HULoading::Open();
+  co_yield Engine::WaitForSeconds(0.1f);
+  halvornsdk::InitSdk::DelayInit();
+  co_yield Engine::WaitForSeconds(0.1f);
+  AudioManager::audioManager->Init();
+  co_yield Engine::WaitForSeconds(0.1f);
+  GameVersion::CheckUpdate();
+}
+
+void Main::Update() {
+  if (CurGCTime > BundleGCInterval) {
+    CurGCTime = 0.f;
+    ResMgr::Instance().GCBundle();
+  }
+  CurGCTime += Engine::Time::deltaTime;
+  if (!isRestart) {
+    // The first use of the module creates the environment.
+    auto& module = LuaModule::Instance();
+    if (module._luaEnv) module._luaEnv->Tick();
+  }
+}
+
+void Main::OnDestroy() {
+  if (Instance.Get() == this) Instance = nullptr;
+  if (AppEntry::Current() == this) AppEntry::SetCurrent(nullptr);
+}
+
+void Main::GotoGame() {
+  HULoading::SetLoadingTip("init_game");
+  ResMgr::SetFileSearchStrategy();
+  halvornsdk::LossTrack::Add(halvornsdk::LossReason::prepare_first_launch_begin, "2");
+  HULoading::setProgress(1);
+  if (!gameObject()->GetComponent<DUVuza>()) gameObject()->AddComponent<DUVuza>();
+  halvornsdk::LossTrack::Add(halvornsdk::LossReason::prepare_first_launch_end, "2");
+  GameVersion::ResetTrackState();
+}
+
+void Main::FinishHotUpdate() {
+  isFinishHotUpdate = true;
+  Invoke("doFinishHotUpdate", 0.1f);
+}
+
+void Main::doFinishHotUpdate() {
+  ResMgr::SetFileSearchStrategy();
+  Restart();
+  _isRestarted = false;
+}
+
+void Main::Restart() { Invoke("executeRestart", 0.f); }
+
+}  // namespace Halvorn

@@ -1,0 +1,63 @@
+// Lua surface of the app component Main and the game root DUVuza. Components come from
+// AddComponent, so Lua gets no constructors for them.
+#include "app/MainLua.h"
+
+#include "app/DUVuza.h"
+#include "app/Log.h"
+#include "app/LuaModule.h"
+#include "app/Main.h"
+#include "platform/lua/Class.h"
+#include "resources/ResMgr.h"
+
+namespace Halvorn {
+
+namespace {
+
+// A switch of the app component as a read-write property.
+template <bool AppEntry::*Switch>
+void SwitchProperty(Lua::Class<Main>& c, const char* name) {
+  c.Property(name, [](const Main& m) { return m.*Switch; }, [](Main& m, bool v) { m.*Switch = v; });
+}
+
+}  // namespace
+
+void RegisterMainLua() {
+  Lua::Class<Main> main("Halvorn.Main");
+  main.StaticProperty("Instance", [] { return Main::Instance.Get(); },
+                      [](Main* m) { Main::Instance = m; })
+      .StaticProperty("_dataCache", [] { return Main::_dataCache; },
+                      [](std::map<std::string, std::string> cache) { Main::_dataCache = std::move(cache); })
+      .StaticProperty("NewRestart", [] { return Main::NewRestart; }, [](bool v) { Main::NewRestart = v; })
+      .StaticProperty("EditorEnableHotUpdate", [] { return Main::EditorEnableHotUpdate; })
+      .StaticMethod("Restarted", &Main::Restarted)
+      .Method("SetData", &Main::SetData)
+      .Method("GetData", &Main::GetData)
+      .Method("DelData", &Main::DelData)
+      .Method("Restart", &Main::Restart)
+      .Method("executeRestart", &Main::executeRestart)
+      .Method("GotoGame", &Main::GotoGame)
+      .Method("FinishHotUpdate", &Main::FinishHotUpdate)
+      .Field("isRestart", &Main::isRestart)
+      .Field("BundleGCInterval", &Main::BundleGCInterval)
+      .Field("CurGCTime", &Main::CurGCTime)
+      .Field("isFinishHotUpdate", &Main::isFinishHotUpdate);
+  SwitchProperty<&AppEntry::EditorHotUpdate>(main, "EditorHotUpdate");
+  SwitchProperty<&AppEntry::EditorDownloadDynamic>(main, "EditorDownloadDynamic");
+  SwitchProperty<&AppEntry::EditorLoadBundle>(main, "EditorLoadBundle");
+  SwitchProperty<&AppEntry::EditorLoadAsset>(main, "EditorLoadAsset");
+  SwitchProperty<&AppEntry::EditorLoadLuaFromBundleAsset>(main, "EditorLoadLuaFromBundleAsset");
+  SwitchProperty<&AppEntry::DebugPlainLua>(main, "DebugPlainLua");
+
+  Lua::Class<DUVuza>("Halvorn.DUVuza")
+      .StaticProperty("Instance", [] { return DUVuza::Instance.Get(); }, [](DUVuza* d) { DUVuza::Instance = d; });
+}
+
+void RegisterFrameworkLua() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterMainLua();
+  RegisterLuaModuleLua();
+}
+
+}  // namespace Halvorn

@@ -1,0 +1,2 @@
+#include "app/Main.h"
+namespace Halvorn { void Main::executeRestart() {} void Main::doStartGame() {} }

@@ -1,0 +1,70 @@
+#include "host/HostOptions.h"
+
+#include <stdexcept>
+
+namespace Host {
+
+namespace {
+
+const std::string& Value(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+  return args[++i];
+}
+
+template <class T, class Parse>
+T Number(const std::string& option, const std::string& text, Parse parse) {
+  size_t used = 0;
+  T value{};
+  try {
+    value = parse(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty() || value < 0)
+    throw std::invalid_argument(option + " takes a non-negative number, not '" + text + "'");
+  return value;
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::string& defaultPackaged,
+                             const std::string& defaultData) {
+  HostOptions o;
+  o.packaged = defaultPackaged;
+  o.data = defaultData;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--frames")
+      o.frames = Number<long>(a, Value(args, i), [](const std::string& s, size_t* n) { return std::stol(s, n); });
+    else if (a == "--seconds")
+      o.seconds = Number<double>(a, Value(args, i), [](const std::string& s, size_t* n) { return std::stod(s, n); });
+    else if (a == "--fast")
+      o.fast = true;
+    else if (a == "--packaged")
+      o.packaged = Value(args, i);
+    else if (a == "--data")
+      o.data = Value(args, i);
+    else if (a == "--log-level")
+      o.logLevel = Value(args, i);
+    else if (a == "--lua-api")
+      o.luaApi = true;
+    else if (a == "--debug")
+      o.debugBuild = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else
+      throw std::invalid_argument("unknown option " + a);
+  }
+  return o;
+}
+
+const char* HostUsage() {
+  return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--packaged DIR] [--data DIR]\n"
+         "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--lua-api]\n"
+         "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
+         "  --fast      virtual clock: frames of 1/30 s as fast as the machine runs them\n"
+         "  --debug     report a debug build (Debug log level, device information)\n"
+         "  --lua-api   print every class and member registered for Lua, then exit\n";
+}
+
+}  // namespace Host

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of halvorn-app.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+struct HostOptions {
+  std::optional<long> frames;     // stop after this many frames
+  std::optional<double> seconds;  // stop after this much (virtual or real) time
+  bool fast = false;              // virtual clock, frames as fast as possible
+  std::string packaged;           // packaged files (the app's streaming assets)
+  std::string data;               // document folder
+  std::optional<std::string> logLevel;
+  bool luaApi = false;            // print the Lua interface and exit
+  bool debugBuild = false;        // report a debug build
+  bool help = false;
+};
+
+// Parses argv; throws std::invalid_argument with a message naming the bad option.
+HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::string& defaultPackaged,
+                             const std::string& defaultData);
+
+const char* HostUsage();
+
+}  // namespace Host

@@ -1,0 +1,134 @@
+// halvorn-app: the headless app. It lays out the app's folders, creates the first scene (a scene
+// object carrying the app component Main), and runs frames until Lua quits, the frame or time
+// budget is spent, or the Lua module "Init" fails.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DUVuza.h"
+#include "app/Log.h"
+#include "app/Main.h"
+#include "app/MainLua.h"
+#include "host/HostOptions.h"
+#include "platform/android/AssetHelper.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/FrameDriver.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/SteadyClock.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/VirtualClock.h"
+#include "platform/lua/Class.h"
+
+namespace {
+
+std::optional<Halvorn::LogLevel> ParseLevel(const std::string& s) {
+  static const std::pair<const char*, Halvorn::LogLevel> levels[] = {
+      {"All", Halvorn::LogLevel::All},         {"Trace", Halvorn::LogLevel::Trace},
+      {"Debug", Halvorn::LogLevel::Debug},     {"Info", Halvorn::LogLevel::Info},
+      {"Warning", Halvorn::LogLevel::Warning}, {"Error", Halvorn::LogLevel::Error}};
+  for (auto& [name, level] : levels)
+    if (s == name) return level;
+  return std::nullopt;
+}
+
+void PrintEngineLog(const std::string& message, const std::string& stackTrace, Engine::LogType type) {
+  const char* tag = "";
+  switch (type) {
+    case Engine::LogType::Warning: tag = "[warning] "; break;
+    case Engine::LogType::Error: tag = "[error] "; break;
+    case Engine::LogType::Assert: tag = "[assert] "; break;
+    case Engine::LogType::Exception: tag = "[exception] "; break;
+    case Engine::LogType::Log: break;
+  }
+  std::string line = tag + message;
+  if (type == Engine::LogType::Exception && !stackTrace.empty()) line += "\n" + stackTrace;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Host::HostOptions opt;
+  try {
+    opt = Host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), HALVORN_SAMPLE_PACKAGED,
+                                 HALVORN_SAMPLE_DATA);
+  } catch (const std::exception& e) {
+    std::cerr << "halvorn-app: " << e.what() << "\n" << Host::HostUsage();
+    return 2;
+  }
+  if (opt.help) {
+    std::cout << Host::HostUsage();
+    return 0;
+  }
+
+  Halvorn::RegisterFrameworkLua();
+  if (opt.luaApi) {
+    std::cout << Lua::ClassRegistry::Describe();
+    return 0;
+  }
+  std::optional<Halvorn::LogLevel> level;
+  if (opt.logLevel && !(level = ParseLevel(*opt.logLevel))) {
+    std::cerr << "halvorn-app: unknown log level " << *opt.logLevel << "\n";
+    return 2;
+  }
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(opt.packaged, ec)) {
+    std::cerr << "halvorn-app: packaged folder " << opt.packaged << " does not exist\n";
+    return 2;
+  }
+  fs::create_directories(opt.data, ec);
+  const std::string cache = opt.data + "-cache";
+  fs::create_directories(cache, ec);
+
+  using Engine::Application;
+  // As on an Android device: the packaged files are the assets of the app package, reached
+  // through the packaged-asset class and named by "jar:file://<package>!/assets".
+  const std::string packaged = fs::absolute(opt.packaged).lexically_normal().string();
+  Android::AssetHelper::SetAssetsFolder(packaged);
+  Application::dataPath = packaged;
+  Application::streamingAssetsPath = "jar:file://" + packaged + "!/assets";
+  Application::persistentDataPath = fs::absolute(opt.data).lexically_normal().string();
+  Application::temporaryCachePath = fs::absolute(cache).lexically_normal().string();
+  Application::isDebugBuild = opt.debugBuild;
+  Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite");
+  Engine::EngineLog::SetSink(&PrintEngineLog);
+
+  Engine::VirtualClock virtualClock;
+  Engine::SteadyClock steadyClock;
+  Engine::FrameDriver driver(opt.fast ? static_cast<Engine::Clock&>(virtualClock) : steadyClock);
+
+  auto root = Engine::GameObject::Create("Main");
+  root->AddComponent<Halvorn::Main>();
+
+  long frame = 0;
+  const double start = driver.clock().Now();
+  while (!Application::quitRequested) {
+    if (opt.frames && frame >= *opt.frames) break;
+    if (opt.seconds && driver.clock().Now() - start >= *opt.seconds) break;
+    if (opt.fast) {
+      int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 30;
+      virtualClock.Advance(1.0 / rate);
+    }
+    driver.Step();
+    ++frame;
+    if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
+    if (Halvorn::DUVuza::LastInitError) {
+      std::cerr << "halvorn-app: Lua module \"Init\" failed: " << *Halvorn::DUVuza::LastInitError << "\n";
+      Engine::FrameDriver::Reset();
+      return 1;
+    }
+  }
+  std::printf("halvorn-app: stopped after %ld frames (%.2f s game time)\n", frame, Engine::Time::time);
+  Engine::FrameDriver::Reset();
+  Engine::PlayerPrefs::Close();
+  return 0;
+}

@@ -1,0 +1,22 @@
+-- A per-frame function driven by a Lua coroutine that awaits the engine's frame delay.
+local Log = Halvorn.Log
+
+local ticker = {}
+
+function ticker.Start(onFrame)
+  local co = coroutine.create(function()
+    Log.Info("ticker: waiting 10 frames")
+    await(Engine.Task.DelayFrame(10))
+    Log.Info("ticker: 10 frames passed, now ticking every frame")
+    local frame = 10
+    while true do
+      await(Engine.Task.DelayFrame(1))
+      frame = frame + 1
+      onFrame(frame)
+    end
+  end)
+  local ok, err = coroutine.resume(co)
+  if not ok then error(err) end
+end
+
+return ticker

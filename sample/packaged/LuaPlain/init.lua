@@ -1,0 +1,23 @@
+-- The sample game's entry module: the framework runs it when the game root is created.
+local Log = Halvorn.Log
+local main = Halvorn.Main.Instance
+
+Log.Info("Init: the sample game starts")
+
+local city = require "game/city"
+local ticker = require "game/ticker"
+
+-- The data cache on Main survives soft restarts.
+local runs = tonumber(main:GetData("sample.runs")) or 0
+main:SetData("sample.runs", tostring(runs + 1))
+Log.Info("Init: run {0} of this process", runs + 1)
+
+city.Start()
+ticker.Start(function(frame)
+  if frame == 90 then
+    Log.Info("Init: {0} frames later the sample game quits", frame)
+    Engine.Application.Quit()
+  end
+end)
+
+return {}
