@@ -50,7 +50,7 @@ class GameObject : public Object {
   bool isDetached() const;
 
   // Adds a component. Awake and OnEnable run before it returns when the object is active. Adding to
-  // an object being destroyed logs an error and returns an empty Ref; so does a Transform.
+  // an object being destroyed logs an error and returns an empty Ref (a second Transform does not compile).
   template <class T, class... Args>
   Ref<T> AddComponent(Args&&... args);
   // Through ComponentRegistry; an unknown name logs an error and returns an empty Ref.

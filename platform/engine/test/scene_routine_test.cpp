@@ -5,6 +5,7 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/test/SceneFixture.h"
 
@@ -288,6 +289,33 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectFails) {
   EXPECT_EQ(probe->steps, 0);
   EXPECT_EQ(probe.use_count(), 1) << "the unstarted routine and its arguments are gone";
   EXPECT_EQ(log.Count("Coroutine couldn't be started because the game object 'host' is inactive!", LogType::Error), 1);
+}
+
+}  // namespace
+
+namespace {
+
+Engine::Task<void> AfterOneFrame() {
+  co_await Engine::DelayFrame(1);
+  Mark("task");
+}
+
+Routine EachFrame() {
+  for (int i = 0; i < 2; ++i) {
+    co_yield nullptr;
+    Mark("routine");
+  }
+}
+
+TEST_F(RoutineTest, TaskPointComesBetweenUpdateAndRoutines) {
+  host->gameObject()->AddComponent<Recorder>("C", true);
+  host->StartCoroutine(EachFrame());
+  driver.Step(0.001);
+  Take();
+  auto task = AfterOneFrame();
+  driver.Step(0.001);
+  EXPECT_THAT(Take(), ElementsAre("C.Update", "task", "routine", "C.LateUpdate", "C.OnGUI"));
+  EXPECT_TRUE(task.IsCompleted());
 }
 
 }  // namespace
