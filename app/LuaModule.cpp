@@ -22,9 +22,11 @@ std::unique_ptr<LuaModule>& InstanceSlot() {
 }
 
 // Runs require(path) as the chunk "chunk". The path travels as an argument, never as chunk text,
-// so no module name can change what the chunk does.
+// so no module name can change what the chunk does. Lua 5.4's require also returns the loader's
+// data (the file name) on a module's first load; the parentheses keep the result to the module's
+// value, the same on every call.
 std::vector<Lua::Value> RequireChunk(Lua::State& env, const std::string& path) {
-  Lua::Function chunk = env.LoadBuffer("return require(...)", "chunk");
+  Lua::Function chunk = env.LoadBuffer("return (require(...))", "chunk");
   return chunk.Call<std::vector<Lua::Value>>(path);
 }
 

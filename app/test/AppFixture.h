@@ -1,0 +1,44 @@
+#pragma once
+// Shared by the app spine's tests: one packaged folder and one document folder for the test
+// program (the storage locations are fixed once per process), a fresh engine and Lua module per
+// test, Lua sources written into the document folder's "LuaPlain/", and a frame driver on a
+// virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/LuaModule.h"
+#include "app/Log.h"
+#include "app/MainLua.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/FrameDriver.h"
+#include "platform/engine/Time.h"
+
+namespace Halvorn::AppTest {
+
+// The process-wide folders: <tmp>/app-spine/{packaged,data}.
+const std::string& PackagedDir();
+const std::string& DataDir();
+
+// Writes `text` to the document folder's LuaPlain/<relPath>.
+void WriteLua(const std::string& relPath, const std::string& text);
+// Writes the packaged "stage" file (removed when stage is empty).
+void SetStage(const std::string& stage);
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Frames of `seconds` each.
+  void Frames(int n, double seconds = 0.1) {
+    for (int i = 0; i < n; ++i) driver.Step(seconds);
+  }
+
+  Engine::FrameDriver driver;
+  Engine::LogCapture log;
+};
+
+}  // namespace Halvorn::AppTest

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "app/DUVuza.h"
+#include "app/Main.h"
+#include "app/test/AppFixture.h"
+#include "hotupdate/GameVersion.h"
+#include "hotupdate/HULoading.h"
+#include "media/AudioManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/ui/GRoot.h"
+#include "platform/ui/UIObjectFactory.h"
+#include "resources/ObjectPoolManager.h"
+#include "sdk/InitSdk.h"
+#include "sdk/LossTrack.h"
+#include "ui/CustomGLoader.h"
+
+namespace Halvorn::AppTest {
+namespace {
+
+class MainTest : public AppFixture {
+ protected:
+  Main& StartMain() {
+    auto go = Engine::GameObject::Create("Main");
+    main_ = go->AddComponent<Main>();
+    return *main_;
+  }
+  Engine::Ref<Main> main_;
+};
+
+struct LevelCase {
+  bool debug;
+  bool editor;
+  const char* stage;
+  LogLevel expected;
+};
+
+TEST_F(MainTest, LogLevelFollowsBuildAndStage) {
+  const LevelCase cases[] = {
+      {false, false, "Production", LogLevel::Error},
+      {false, false, "GooglePlayProduction", LogLevel::Error},
+      {false, false, "Develop", LogLevel::Info},
+      {false, false, "", LogLevel::Info},  // no stage file: "Develop"
+      {true, false, "Production", LogLevel::Debug},
+      {false, true, "Production", LogLevel::Debug},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    Engine::FrameDriver::Reset();
+    Engine::Application::isDebugBuild = c.debug;
+    Engine::Application::isEditor = c.editor;
+    SetStage(c.stage);
+    Log::LogLevel = LogLevel::All;
+    StartMain();
+    driver.Step(0.01);
+    EXPECT_EQ(Log::LogLevel.load(), c.expected);
+  }
+  Log::LogLevel = LogLevel::Info;
+}
+
+TEST_F(MainTest, StartSetsTheProcessWideSettings) {
+  Engine::Gyroscope::enabled = true;
+  Engine::Screen::sleepTimeout = 5;
+  UIPackage::UIObjectFactory::Clear();
+  StartMain();
+  driver.Step(0.01);
+  EXPECT_EQ(Main::Instance.Get(), main_.Get());
+  EXPECT_EQ(AppEntry::Current(), static_cast<AppEntry*>(main_.Get()));
+  EXPECT_FALSE(Engine::Gyroscope::enabled);
+  EXPECT_EQ(Engine::Application::targetFrameRate, 30);
+  EXPECT_EQ(Engine::Screen::sleepTimeout, Engine::Screen::NeverSleep);
+  EXPECT_EQ(UIPackage::GRoot::inst().designWidth(), 1080);
+  EXPECT_EQ(UIPackage::GRoot::inst().designHeight(), 1920);
+  EXPECT_EQ(UIPackage::UIObjectFactory::LoaderExtension(), UI::CustomGLoader::TypeName);
+}
+
+TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
+  const int sdkBefore = halvornsdk::InitSdk::delayInitCount;
+  const int audioBefore = AudioManager::audioManager->initCount;
+  StartMain();
+  driver.Step(0.01);  // Start: the routine waits its first 0.1 s
+
+  Engine::Time::timeScale = 0.f;
+  Frames(10, 0.05);
+  EXPECT_FALSE(HULoading::IsOpen()) << "scaled waits do not advance while time is frozen";
+  Engine::Time::timeScale = 1.f;
+
+  Frames(1, 0.1);  // 0.11 s
+  EXPECT_TRUE(HULoading::IsOpen());
+  EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore);
+  Frames(1, 0.1);
+  EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore + 1);
+  EXPECT_EQ(AudioManager::audioManager->initCount, audioBefore);
+  Frames(1, 0.1);
+  EXPECT_EQ(AudioManager::audioManager->initCount, audioBefore + 1);
+  EXPECT_EQ(GameVersion::CheckCount(), 0);
+  EXPECT_FALSE(DUVuza::Instance);
+  Frames(1, 0.1);
+  EXPECT_EQ(GameVersion::CheckCount(), 1);
+  EXPECT_TRUE(DUVuza::Instance) << "the update check ends in GotoGame";
+}
+
+TEST_F(MainTest, CollectionTimerDropsTheOvershoot) {
+  Main& m = StartMain();
+  driver.Step(0.0);
+  m.BundleGCInterval = 1.f;
+  m.CurGCTime = 0.f;
+  // Frames of 0.25 s: 1.0 is not more than the interval, 1.25 is: the frame after it collects.
+  Frames(5, 0.25);
+  EXPECT_FLOAT_EQ(m.CurGCTime, 1.25f);
+  Frames(1, 0.25);
+  EXPECT_FLOAT_EQ(m.CurGCTime, 0.25f) << "reset to 0, then this frame's delta counts";
+}
+
+TEST_F(MainTest, CollectionEveryFrameWithIntervalZero) {
+  Main& m = StartMain();
+  driver.Step(0.0);
+  m.BundleGCInterval = 0.f;
+  m.CurGCTime = 0.f;
+  Frames(1, 0.25);
+  EXPECT_FLOAT_EQ(m.CurGCTime, 0.25f);  // first frame: 0 is not > 0
+  Frames(1, 0.25);
+  EXPECT_FLOAT_EQ(m.CurGCTime, 0.25f);  // collected, then this frame's delta
+}
+
+TEST_F(MainTest, DataCacheOperations) {
+  Main& m = StartMain();
+  EXPECT_EQ(m.GetData("absent"), "");
+  m.SetData("k", "1");
+  EXPECT_EQ(log.Count("SetDataCache repeat key"), 0);
+  m.SetData("k", "2");
+  EXPECT_EQ(log.Count("SetDataCache repeat key: k", Engine::LogType::Warning), 1);
+  EXPECT_EQ(m.GetData("k"), "2");
+  m.DelData("absent");
+  m.DelData("k");
+  EXPECT_EQ(m.GetData("k"), "");
+}
+
+TEST_F(MainTest, GotoGameTwiceAddsOneRootAndRunsInitOnce) {
+  WriteLua("init.lua", "INIT_RUNS = (INIT_RUNS or 0) + 1\nreturn {}\n");
+  Main& m = StartMain();
+  driver.Step(0.01);
+  m.GotoGame();
+  m.GotoGame();
+  EXPECT_EQ(m.gameObject()->GetComponents<DUVuza>().size(), 1u);
+  EXPECT_EQ(LuaModule::Instance()._luaEnv->Global<int>("INIT_RUNS"), 1);
+  const auto& reported = halvornsdk::LossTrack::Reported();
+  ASSERT_EQ(reported.size(), 4u);
+  EXPECT_EQ(reported[0].first, "prepare_first_launch_begin");
+  EXPECT_EQ(reported[1].first, "prepare_first_launch_end");
+  EXPECT_EQ(reported[3].second, "2");
+  EXPECT_TRUE(GameVersion::IsFirstCheck);
+  EXPECT_TRUE(m.gameObject()->GetComponent<ObjectPoolManager>());
+  EXPECT_TRUE(m.gameObject()->isDontDestroyOnLoad());
+  EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 1u);
+}
+
+TEST_F(MainTest, InitErrorsLeaveTheGameRootsCreation) {
+  WriteLua("init.lua", "error('init broke')\n");
+  Main& m = StartMain();
+  driver.Step(0.01);
+  m.GotoGame();  // the engine reports what left the component's creation, as it does for any step
+  EXPECT_EQ(log.Count("init broke", Engine::LogType::Exception), 1);
+  ASSERT_TRUE(DUVuza::LastInitError);
+  EXPECT_NE(DUVuza::LastInitError->find("init broke"), std::string::npos);
+}
+
+TEST_F(MainTest, GameRootMakesAnEnvironmentWhenNoneExists) {
+  Main& m = StartMain();
+  driver.Step(0.01);
+  LuaModule::Instance().Dispose();
+  m.GotoGame();
+  ASSERT_TRUE(LuaModule::Instance()._luaEnv);
+  auto r = LuaModule::Instance()._luaEnv->DoString("return type(require('CJson').encode)");
+  EXPECT_EQ(r.at(0).As<std::string>(), "function");
+}
+
+TEST_F(MainTest, AtlasRequestsAskForUiAtlasPaths) {
+  Main& m = StartMain();
+  driver.Step(0.01);
+  m.GotoGame();
+  int answers = 0;
+  Engine::SpriteAtlasManager::RequestAtlas("icons", [&](std::shared_ptr<Engine::SpriteAtlas> atlas) {
+    ++answers;
+    EXPECT_FALSE(atlas);  // nothing packed under "uiatlas/icons" here
+  });
+  EXPECT_EQ(answers, 1);
+  Engine::Object::DestroyImmediate(DUVuza::Instance.Get());
+  EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Halvorn::AppTest
