@@ -20,7 +20,7 @@ namespace {
 template <class F>
 void Pass(const char* name, F step, bool all = false) {
   for (Component* c : Lifecycle::LiveSnapshot()) {
-    if (c->IsDestroyed() || !c->isActiveAndEnabled() || (!all && !Lifecycle::HasStarted(*c))) continue;
+    if (!Lifecycle::IsLive(*c) || (!all && !Lifecycle::HasStarted(*c))) continue;
     Lifecycle::Call(*c, name, [&] { step(c); });
   }
 }

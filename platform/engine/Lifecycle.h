@@ -37,6 +37,8 @@ class Lifecycle {
   static void RunPendingDestroys();
   // Start for every live component that has not started.
   static void RunStarts();
+  // Enabled and active now (false from the moment it is disabled, deactivated or destroyed).
+  static bool IsLive(const Component& c) { return c.live_; }
   static bool HasStarted(const Component& c) { return c.started_; }
   // The live (enabled, active) components in execution order, as they are now.
   static std::vector<Component*> LiveSnapshot();
