@@ -82,4 +82,7 @@ class BundleConfig {
   static bool IsEditor();
 };
 
+// Registers BundleConfig, BundleSetting and BundlePackStrategy with Lua. Once, by the host.
+void RegisterBundleConfigLua();
+
 }  // namespace Halvorn
