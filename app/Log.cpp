@@ -29,9 +29,8 @@ struct LogState {
   LogEvent<const std::string&, const std::string&, LogLevel> callbacks;
   std::once_flag hookInstalled;
 
-  std::mutex fileSwitch;
-  bool isLogFile = false;
-  int fileSubscription = 0;
+  std::atomic<bool> isLogFile{false};
+  int fileSubscription = 0;  // under `dispatch`
 
   std::mutex clockMutex;
   std::function<LocalTime()> clock;
@@ -255,15 +254,11 @@ void Log::RemoveLogCallback(int id) {
 
 // ---- log file ----
 
-bool Log::IsLogFile() {
-  auto& s = State();
-  std::lock_guard<std::mutex> lock(s.fileSwitch);
-  return s.isLogFile;
-}
+bool Log::IsLogFile() { return State().isLogFile; }
 
 void Log::IsLogFile(bool value) {
   auto& s = State();
-  std::lock_guard<std::mutex> lock(s.fileSwitch);
+  std::lock_guard<std::recursive_mutex> lock(s.dispatch);
   s.isLogFile = value;
   // Subscribed at most once, so switching on twice does not write every line twice.
   if (value && s.fileSubscription == 0) {
