@@ -336,6 +336,14 @@ struct Stack<const char*> {
   static std::string Name() { return "string"; }
 };
 
+template <>
+struct Stack<std::nullptr_t> {
+  static void Push(lua_State* L, std::nullptr_t) { lua_pushnil(L); }
+  static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i); }
+  static std::nullptr_t Check(lua_State*, int) { return nullptr; }
+  static std::string Name() { return "nil"; }
+};
+
 // Light userdata.
 template <>
 struct Stack<void*> {
@@ -415,7 +423,12 @@ struct Stack<std::vector<T, A>> {
     }
     return out;
   }
-  static std::string Name() { return "{" + Stack<T>::Name() + "}"; }
+  static std::string Name() {
+    std::string n(1, '{');  // appended, not prefixed: GCC 12 warns wrongly on prefixing
+    n += Stack<T>::Name();
+    n += '}';
+    return n;
+  }
 };
 
 namespace detail {
@@ -479,7 +492,14 @@ struct MapStack {
     }
     return out;
   }
-  static std::string Name() { return "{" + Stack<K>::Name() + ": " + Stack<V>::Name() + "}"; }
+  static std::string Name() {
+    std::string n(1, '{');
+    n += Stack<K>::Name();
+    n += ": ";
+    n += Stack<V>::Name();
+    n += '}';
+    return n;
+  }
 };
 }  // namespace detail
 
