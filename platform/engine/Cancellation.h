@@ -87,9 +87,9 @@ class CancellationTokenSource {
   bool IsCancellationRequested() const;
   // Any thread. Idempotent.
   void Cancel();
-  // Cancels once `milliseconds` of the given clock have passed at the frame points; a later call
-  // re-arms the timer, a negative value disarms it, 0 cancels at the next frame point. Game time
-  // (scaled) unless told otherwise. Main thread.
+  // Cancels once `milliseconds` of the given clock (game time unless told otherwise) have passed
+  // at the frame points; a later call re-arms the timer, a negative value disarms it, 0 cancels at
+  // the next frame point that counts (see TaskScheduler.h). Main thread.
   void CancelAfter(int milliseconds, DelayType delayType = DelayType::DeltaTime);
   // Drops the timer, the links to parent tokens and the registered callbacks. The source can
   // still be cancelled afterwards; its tokens then report it. Main thread.

@@ -281,7 +281,7 @@ class Task {
 
   bool operator==(const Task& other) const { return state_ == other.state_; }
 
-  template <class U>
+  template <class U = T>
   static Task FromResult(U&& value)
     requires(!std::is_void_v<T>)
   {
@@ -415,5 +415,27 @@ Task<std::conditional_t<std::is_void_v<T>, size_t, std::pair<size_t, T>>> WhenAn
   return winner.Task();
 }
 Task<size_t> WhenAny(std::vector<Task<void>> tasks);
+
+// The task's outcome, or a cancellation as soon as the token is cancelled (the task itself runs
+// on; only this wait for it ends).
+template <class T>
+Task<T> AttachExternalCancellation(Task<T> task, CancellationToken token) {
+  if (!token.CanBeCanceled() || task.IsCompleted()) return task;
+  if (token.IsCancellationRequested()) return Task<T>::FromCanceled(token);
+  TaskCompletionSource<T> result;
+  auto registration = std::make_shared<CancellationRegistration>();
+  task.ContinueWith([result, registration](const Task<T>& done) mutable {
+    registration->Dispose();
+    if (auto error = done.GetException()) {
+      result.TrySetException(error);
+    } else if constexpr (std::is_void_v<T>) {
+      result.TrySetResult();
+    } else {
+      result.TrySetResult(done.GetResult());
+    }
+  });
+  *registration = token.Register([result, token]() mutable { result.TrySetCanceled(token); });
+  return result.Task();
+}
 
 }  // namespace Engine

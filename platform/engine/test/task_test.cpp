@@ -298,5 +298,33 @@ TEST_F(TaskTest, WhenAnyTakesTheFirst) {
   EXPECT_THROW(WhenAny(std::vector<Task<void>>{}), std::invalid_argument);
 }
 
+TEST_F(TaskTest, ExternalCancellationEndsOnlyTheWait) {
+  TaskCompletionSource<int> work;
+  CancellationTokenSource cts;
+  auto waited = AttachExternalCancellation(work.Task(), cts.Token());
+  EXPECT_FALSE(waited.IsCompleted());
+  cts.Cancel();
+  EXPECT_TRUE(waited.IsCanceled());
+  EXPECT_FALSE(work.Task().IsCompleted());
+  work.TrySetResult(4);
+  EXPECT_TRUE(waited.IsCanceled());
+
+  TaskCompletionSource<int> quick;
+  CancellationTokenSource later;
+  auto passed = AttachExternalCancellation(quick.Task(), later.Token());
+  quick.TrySetResult(5);
+  later.Cancel();  // its registration went with the completion
+  EXPECT_EQ(passed.GetResult(), 5);
+
+  TaskCompletionSource<void> failing;
+  auto fault = AttachExternalCancellation(failing.Task(), later.Token());
+  EXPECT_TRUE(fault.IsCanceled());  // the token was already cancelled
+  CancellationTokenSource idle;
+  auto faulted = AttachExternalCancellation(failing.Task(), idle.Token());
+  failing.TrySetException(std::make_exception_ptr(std::runtime_error("x")));
+  EXPECT_TRUE(faulted.IsFaulted());
+  EXPECT_TRUE(AttachExternalCancellation(quick.Task(), {}) == quick.Task());
+}
+
 }  // namespace
 }  // namespace Engine
