@@ -56,8 +56,9 @@ void RegisterFrameworkLua() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterMainLua();
+  RegisterLogLua();
   RegisterLuaModuleLua();
+  RegisterMainLua();
 }
 
 }  // namespace Halvorn

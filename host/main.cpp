@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   Application::persistentDataPath = fs::absolute(opt.data).lexically_normal().string();
   Application::temporaryCachePath = fs::absolute(cache).lexically_normal().string();
   Application::isDebugBuild = opt.debugBuild;
+  Halvorn::Log::IsInEditor = Application::isEditor;
   Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite");
   Engine::EngineLog::SetSink(&PrintEngineLog);
 
