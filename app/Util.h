@@ -19,6 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Lua {
+class Table;
+class Value;
+}  // namespace Lua
+
 namespace Halvorn {
 
 class Util {
@@ -96,6 +101,15 @@ class Util {
   static std::string GetPlayerData(const std::string& key, const std::optional<std::string>& defaultValue);
   static void SetPlayerData(const std::string& key, const std::string& value);
   static void DeletePlayerData(const std::string& key);
+
+  // --- Calls into Lua modules ---
+  // Imports module `luaPath` (which must be a table: asserted), then CallMethod on it.
+  static std::optional<std::vector<Lua::Value>> CallScriptMethod(const std::string& luaPath, const std::string& func,
+                                                                 const std::vector<Lua::Value>& args);
+  // The function at the dotted path `func` inside `table`, called with `args`: its results, or
+  // none when there is no such function. Errors raised in Lua reach the caller as Lua::Error.
+  static std::optional<std::vector<Lua::Value>> CallMethod(const Lua::Table& table, const std::string& func,
+                                                           const std::vector<Lua::Value>& args);
 
   // --- Build and platform ---
   static bool IsEditor() { return false; }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/AppEntry.h"
 #include "app/Log.h"
 #include "app/SafePath.h"
 #include "app/Util.h"
@@ -96,7 +97,8 @@ void ResMgr::SetFileSearchStrategy() {
 bool ResMgr::IsReadDirect() { return Engine::Application::isEditor && !KResourceModule::GetIsSimulateHotUpdate(); }
 
 bool ResMgr::IsReadFromLocal() {
-  return Engine::Application::isEditor && !(editorSwitches_ && editorSwitches_->EditorLoadBundle);
+  const AppEntry* app = AppEntry::Current();
+  return Engine::Application::isEditor && !(app && app->EditorLoadBundle);
 }
 
 std::optional<std::string> ResMgr::LoadFileBytes(const std::string& relPath, bool containDocFiles) {
@@ -166,7 +168,10 @@ bool ResMgr::LuaFileExist(const std::string& relPath) {
   return PlainLuaDocumentFileExists(name) || PlainLuaFileExists(name);
 }
 
-bool ResMgr::IsPlainLuaDebugEnabled() { return editorSwitches_ && editorSwitches_->DebugPlainLua; }
+bool ResMgr::IsPlainLuaDebugEnabled() {
+  const AppEntry* app = AppEntry::Current();
+  return app && app->DebugPlainLua;
+}
 
 bool ResMgr::TryGetPlainLuaPath(const std::string& relPath, std::string& plainPath) {
   if (relPath.empty()) return false;

@@ -2,7 +2,9 @@
 // The resource manager: one object (Instance) with mostly static state. So far it holds the file
 // search strategy (whether downloaded files in the document folder take precedence over the
 // packaged ones), the static readers and writers of single resource files, the Lua source lookup
-// and the per-frame and tear-down entry points that the app calls. Main thread only.
+// and the per-frame and tear-down entry points that the app calls. The app component's editor
+// switches are read through AppEntry::Current() (none before the app component starts). Main
+// thread only.
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,17 +19,6 @@ namespace Halvorn {
 
 class ResMgr {
  public:
-  // The app component's editor switches as the resource side reads them. The app component
-  // points the manager at its own record while it exists (none before and after).
-  struct EditorSwitches {
-    bool EditorLoadBundle = false;
-    bool EditorDownloadDynamic = false;
-    bool EditorLoadLuaFromBundleAsset = false;
-    bool DebugPlainLua = false;
-  };
-  static void SetEditorSwitches(const EditorSwitches* switches) { editorSwitches_ = switches; }
-  static const EditorSwitches* GetEditorSwitches() { return editorSwitches_; }
-
   static ResMgr& Instance();
 
   // --- File search strategy, versions and resource files ---
@@ -93,7 +84,6 @@ class ResMgr {
 
  private:
   ResMgr() = default;
-  static inline const EditorSwitches* editorSwitches_ = nullptr;
 };
 
 // Installs ResMgr's Lua surface; once per process.

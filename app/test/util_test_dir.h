@@ -40,7 +40,8 @@ inline std::string ReadRaw(const std::string& path) {
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 // An Android app with its packaged files in <tmp>/pkg (reached through the asset class) and its
-// document folder in <tmp>/doc; the storage paths are recomputed for it and restored afterwards.
+// document folder in <tmp>/doc; the storage paths are recomputed for it, and everything is put
+// back afterwards.
 class StorageEnv {
  public:
   StorageEnv() : root(FreshDir()), doc(root + "/doc"), pkg(root + "/pkg") {
@@ -63,8 +64,9 @@ class StorageEnv {
     Application::dataPath = saved_.dataPath;
     Application::streamingAssetsPath = saved_.streamingAssetsPath;
     Application::persistentDataPath = saved_.persistentDataPath;
-    Android::AssetHelper::SetAssetsFolder("");
-    Halvorn::KResourceModule::UseDocFiles = true;
+    Android::AssetHelper::SetAssetsFolder(saved_.assetsFolder);
+    Halvorn::KResourceModule::InitResourcePath();
+    Halvorn::KResourceModule::UseDocFiles = saved_.useDocFiles;
   }
   StorageEnv(const StorageEnv&) = delete;
   StorageEnv& operator=(const StorageEnv&) = delete;
@@ -81,6 +83,8 @@ class StorageEnv {
     std::string dataPath = Engine::Application::dataPath;
     std::string streamingAssetsPath = Engine::Application::streamingAssetsPath;
     std::string persistentDataPath = Engine::Application::persistentDataPath;
+    std::string assetsFolder = Android::AssetHelper::AssetsFolder();
+    bool useDocFiles = Halvorn::KResourceModule::UseDocFiles;
   } saved_;
 };
 

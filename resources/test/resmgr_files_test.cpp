@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/AppEntry.h"
 #include "app/Util.h"
 #include "app/test/util_test_dir.h"
 #include "platform/engine/EngineLog.h"
@@ -193,11 +194,22 @@ TEST(ResMgrPlainLua, MissingSourcesAndExistence) {
   EXPECT_TRUE(ResMgr::PlainLuaDocumentFileExists("net/network.lua"));
 }
 
-TEST(ResMgrSwitches, ReadThroughTheAppComponentsRecord) {
+// An app component as far as the resource side sees it: its switches.
+struct FakeApp : AppEntry {
+  void GotoGame() override {}
+  void FinishHotUpdate() override {}
+  Engine::Component* RoutineHost() override { return nullptr; }
+};
+
+TEST(ResMgrSwitches, ReadThroughTheRunningAppComponent) {
   StorageEnv env;
   EXPECT_FALSE(ResMgr::IsPlainLuaDebugEnabled());
-  ResMgr::EditorSwitches switches;
-  ResMgr::SetEditorSwitches(&switches);
+  Engine::Application::isEditor = true;
+  EXPECT_TRUE(ResMgr::IsReadFromLocal());  // no app component: its switch reads as off
+  Engine::Application::isEditor = false;
+  FakeApp app;
+  AppEntry::SetCurrent(&app);
+  auto& switches = app;
   switches.DebugPlainLua = true;  // later changes are seen
   EXPECT_TRUE(ResMgr::IsPlainLuaDebugEnabled());
   EXPECT_FALSE(ResMgr::IsReadDirect());
@@ -207,7 +219,7 @@ TEST(ResMgrSwitches, ReadThroughTheAppComponentsRecord) {
   EXPECT_TRUE(ResMgr::IsReadFromLocal());
   switches.EditorLoadBundle = true;
   EXPECT_FALSE(ResMgr::IsReadFromLocal());
-  ResMgr::SetEditorSwitches(nullptr);
+  AppEntry::SetCurrent(nullptr);
   EXPECT_FALSE(ResMgr::IsPlainLuaDebugEnabled());
 }
 
