@@ -1,7 +1,8 @@
 #pragma once
 // The main-thread scheduling point of awaitable tasks. The frame driver calls RunFramePoint once a
 // frame, right after components' Update: delays and frame waits that are due resume there, and
-// work posted from other threads (MainThreadQueue) runs there. Everything here is main thread only.
+// work posted from other threads (MainThreadQueue) runs there. Main thread only, except the
+// unobserved-exception sink calls, which any thread may make.
 //
 // When a wait starts counting: a frame's own point does not count for a wait made during that
 // frame before its point ran (that frame's deltaTime was spent before the wait began). So a wait
