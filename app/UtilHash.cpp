@@ -95,7 +95,7 @@ std::string Util::md5file(const std::string& file) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) throw fail("digest init failed");
-  constexpr size_t kChunk = 1 << 20;
+  constexpr size_t kChunk = 256 << 10;  // stays in the L2 cache between the copy and the hash
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   for (;;) {
     ssize_t n = ::read(fd, buffer.get(), kChunk);
