@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/lua/Class.h"
+#include "platform/lua/TaskObject.h"
 
 namespace Lua {
 namespace {
@@ -44,7 +45,10 @@ int Searcher(lua_State* L) {
 
 void RegisterBuiltins() {
   static std::once_flag once;
-  std::call_once(once, [] { Namespace("").Function("IsNull", &detail::IsNull); });
+  std::call_once(once, [] {
+    Namespace("").Function("IsNull", &detail::IsNull);
+    detail::RegisterTaskObject();
+  });
 }
 
 // package.<field> on the stack; Lua::Error when the package library is missing.
