@@ -14,19 +14,13 @@ struct AwaitWait {
   bool pending = true;
 };
 
-// The task's result, with its exception as a Lua error.
-int PushResultOrRaise(lua_State* L, const TaskObject& task) {
-  try {
-    return task.PushResult(L);
-  } catch (void*) {
-    throw;
-  } catch (const std::exception& e) {
-    lua_pushstring(L, e.what());
-  } catch (...) {
-    lua_pushliteral(L, "unknown C++ exception");
+// Pushes the result of the task at 1; run through RunCallable, its exception is a Lua error.
+struct PushTaskResult : Callable {
+  PushTaskResult() {
+    invoke = [](lua_State* L, const Callable*) { return Stack<TaskObject*>::Check(L, 1)->PushResult(L); };
   }
-  return lua_error(L);
-}
+};
+const PushTaskResult kPushTaskResult;
 
 // Stack: task, wait, and the resume arguments.
 int AwaitContinue(lua_State* L, int, lua_KContext) {
@@ -35,7 +29,7 @@ int AwaitContinue(lua_State* L, int, lua_KContext) {
     wait->pending = false;
     return luaL_error(L, "a coroutine waiting in await was resumed before its task completed");
   }
-  return PushResultOrRaise(L, *Stack<TaskObject*>::Check(L, 1));
+  return RunCallable(L, &kPushTaskResult);
 }
 
 // Resumes `co` (suspended in await) from a task continuation.
