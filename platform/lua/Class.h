@@ -202,7 +202,7 @@ class Class {
   template <class F>
   Class& MetaMethod(const std::string& name, F f) {
     detail::CheckMetaName(name);
-    info_->metas[name].Add(name, detail::MakeFunction(std::move(f)));
+    info_->metas[name].Add(name, detail::MakeMethod<T>(std::move(f)));
     return *this;
   }
 
