@@ -202,5 +202,24 @@ TEST_F(StorageLuaTest, ResourceSideFromLua) {
   EXPECT_EQ(r[11].As<int>(), 1);
 }
 
+TEST_F(StorageLuaTest, APackagedFileCopiedWrittenAndReadBackThroughTheStoragePaths) {
+  auto r = Run(R"(
+    local K, R = Halvorn.KResourceModule, Halvorn.ResMgr
+    local packaged = R.LoadInAppFileBytes("version.txt")
+    R.WriteDocFile("notes/first_run.txt", "packaged version " .. packaged)
+    R.CopyFile("version.txt")
+    local back = R.LoadFileBytes("notes/first_run.txt", true)
+    local viaPath = Halvorn.ResourcePath("notes/first_run.txt", true).DocumentContent
+    return packaged, back, viaPath, R.GetLocalVersion()
+  )");
+  EXPECT_EQ(r[0].As<std::string>(), "1.0.0\n");
+  EXPECT_EQ(r[1].As<std::string>(), "packaged version 1.0.0\n");
+  EXPECT_EQ(r[2].As<std::string>(), "packaged version 1.0.0\n");
+  EXPECT_EQ(r[3].As<std::string>(), "1.0.0\n");  // the document copy now
+  EXPECT_EQ(TestSupport::ReadRaw(DataDir() + "/version.txt"), "1.0.0\n");
+  fs::remove_all(DataDir() + "/notes");
+  fs::remove(DataDir() + "/version.txt");
+}
+
 }  // namespace
 }  // namespace Halvorn::AppTest

@@ -28,6 +28,25 @@ TEST(KResourceModuleTest, AndroidPaths) {
   EXPECT_EQ(KResourceModule::GetFileProtocol(), "file://");
 }
 
+TEST(KResourceModuleTest, DebugBuildsLogThePaths) {
+  StorageEnv env;
+  Engine::LogCapture log;
+  KResourceModule::InitResourcePath();
+  EXPECT_EQ(log.Count("ResourceManager"), 0);
+  Application::isDebugBuild = true;
+  KResourceModule::InitResourcePath();
+  Application::isDebugBuild = false;
+  const std::string lines[] = {"ResourceManager ApplicationPath: jar:file://" + kApk + "!/assets",
+                               "ResourceManager ProductPathWithProtocol: jar:file://" + kApk + "!/assets/",
+                               "ResourceManager ProductPathWithoutProtocol: " + kApk + "!/assets/",
+                               "ResourceManager DocumentResourcesPath: file://" + env.doc + "/", std::string(80, '=')};
+  std::vector<std::string> seen;
+  for (const auto& e : log.Entries())
+    for (const auto& line : lines)
+      if (e.message.find(line) != std::string::npos) seen.push_back(line);
+  EXPECT_EQ(seen, std::vector<std::string>(std::begin(lines), std::end(lines)));  // each once, in order
+}
+
 TEST(KResourceModuleTest, DesktopAndIosPaths) {
   StorageEnv env;
   Application::platform = RuntimePlatform::WindowsPlayer;
