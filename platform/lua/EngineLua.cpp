@@ -43,8 +43,24 @@ void LogValue(lua_State* L, const Value& /*message*/) {
   Write(text);
 }
 
+// The vector operators Lua code expects: + - (vector, vector), * (either order) and / by a
+// number, unary -, == within the engine's tolerance, and tostring.
+template <class V>
+void VectorOperators(Class<V>& c) {
+  c.MetaMethod("__add", [](V a, V b) { return a + b; })
+      .MetaMethod("__sub", [](V a, V b) { return a - b; })
+      .MetaMethod("__mul", [](V a, float s) { return a * s; })
+      .MetaMethod("__mul", [](float s, V a) { return a * s; })
+      .MetaMethod("__div", [](V a, float s) { return a / s; })
+      .MetaMethod("__unm", [](V a) { return -a; })
+      .MetaMethod("__eq", [](V a, V b) { return a == b; })
+      .MetaMethod("__tostring", &V::ToString);
+}
+
 void RegisterValues() {
-  Class<Vector2>("Engine.Vector2")
+  Class<Vector2> vector2("Engine.Vector2");
+  VectorOperators(vector2);
+  vector2
       .Constructor<>()
       .Constructor<float, float>()
       .Field("x", &Vector2::x)
@@ -52,17 +68,11 @@ void RegisterValues() {
       .Property("magnitude", &Vector2::magnitude)
       .Property("normalized", &Vector2::normalized)
       .StaticField("zero", &Vector2::zero)
-      .StaticField("one", &Vector2::one)
-      .MetaMethod("__add", [](Vector2 a, Vector2 b) { return a + b; })
-      .MetaMethod("__sub", [](Vector2 a, Vector2 b) { return a - b; })
-      .MetaMethod("__mul", [](Vector2 a, float s) { return a * s; })
-      .MetaMethod("__mul", [](float s, Vector2 a) { return a * s; })
-      .MetaMethod("__div", [](Vector2 a, float s) { return a / s; })
-      .MetaMethod("__unm", [](Vector2 a) { return -a; })
-      .MetaMethod("__eq", [](Vector2 a, Vector2 b) { return a == b; })
-      .MetaMethod("__tostring", [](Vector2 a) { return a.ToString(); });
+      .StaticField("one", &Vector2::one);
 
-  Class<Vector3>("Engine.Vector3")
+  Class<Vector3> vector3("Engine.Vector3");
+  VectorOperators(vector3);
+  vector3
       .Constructor<>()
       .Constructor<float, float>()
       .Constructor<float, float, float>()
@@ -88,15 +98,7 @@ void RegisterValues() {
       .StaticMethod("Lerp", &Vector3::Lerp)
       .StaticMethod("MoveTowards", &Vector3::MoveTowards)
       .StaticMethod("Scale", &Vector3::Scale)
-      .StaticMethod("Angle", &Vector3::Angle)
-      .MetaMethod("__add", [](Vector3 a, Vector3 b) { return a + b; })
-      .MetaMethod("__sub", [](Vector3 a, Vector3 b) { return a - b; })
-      .MetaMethod("__mul", [](Vector3 a, float s) { return a * s; })
-      .MetaMethod("__mul", [](float s, Vector3 a) { return a * s; })
-      .MetaMethod("__div", [](Vector3 a, float s) { return a / s; })
-      .MetaMethod("__unm", [](Vector3 a) { return -a; })
-      .MetaMethod("__eq", [](Vector3 a, Vector3 b) { return a == b; })
-      .MetaMethod("__tostring", &Vector3::ToString);
+      .StaticMethod("Angle", &Vector3::Angle);
 
   Class<Quaternion>("Engine.Quaternion")
       .Constructor<>()
