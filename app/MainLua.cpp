@@ -6,7 +6,12 @@
 #include "app/Log.h"
 #include "app/LuaModule.h"
 #include "app/Main.h"
+#include "app/ResourcePath.h"
+#include "app/Util.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/EngineLua.h"
+#include "resources/BundleConfig.h"
+#include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 
 namespace Halvorn {
@@ -56,8 +61,14 @@ void RegisterFrameworkLua() {
   static bool done = false;
   if (done) return;
   done = true;
+  Lua::RegisterEngineLua();
   RegisterLogLua();
+  RegisterUtilLua();
+  RegisterResourcePathLua();
   RegisterLuaModuleLua();
+  RegisterKResourceModuleLua();
+  RegisterBundleConfigLua();
+  RegisterResMgrLua();
   RegisterMainLua();
 }
 

@@ -1,2 +1,0 @@
-#include "app/Main.h"
-namespace Halvorn { void Main::executeRestart() {} void Main::doStartGame() {} }
