@@ -1,6 +1,7 @@
 #include "platform/engine/AssetBundle.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -177,14 +178,20 @@ AssetBundle::AssetBundle(std::string bytes, BundleFormat::Index index, std::stri
 
 AssetBundle::~AssetBundle() = default;
 
-std::string AssetBundle::FileSystemPath(const std::string& path) {
-  std::string p = path;
-  if (StartsWith(p, "jar:")) p.erase(0, 4);
-  if (StartsWith(p, "file://")) p.erase(0, 7);
-  const std::string package = "!/assets/";
-  size_t bang = p.find(package);
-  if (bang != std::string::npos) p.replace(bang, package.size(), "/assets/");
-  return p;
+namespace {
+AssetBundle::PackagedFileResolver& Resolver() {
+  static AssetBundle::PackagedFileResolver resolver;
+  return resolver;
+}
+}  // namespace
+
+void AssetBundle::SetPackagedFileResolver(PackagedFileResolver resolver) { Resolver() = std::move(resolver); }
+
+std::optional<std::string> AssetBundle::FileSystemPath(const std::string& path) {
+  // "jar:file://<package>!/..." and "<package>!/...": a file inside the app package.
+  if (path.find("!/") == std::string::npos && !StartsWith(path, "jar:")) return path;
+  if (!Resolver()) return std::nullopt;
+  return Resolver()(path);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, const std::string& origin) {
@@ -200,8 +207,13 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, const std::str
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint64_t offset) {
-  const std::string file = FileSystemPath(path);
-  std::ifstream in(file, std::ios::binary);
+  const std::optional<std::string> file = FileSystemPath(path);
+  std::error_code ec;
+  if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+    EngineLog::LogError("AssetBundle: unable to open '" + path + "': no such file");
+    return nullptr;
+  }
+  std::ifstream in(*file, std::ios::binary);
   if (!in) {
     EngineLog::LogError("AssetBundle: unable to open '" + path + "'");
     return nullptr;

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -106,16 +108,23 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
  public:
   ~AssetBundle() override;
 
-  // Opens the bundle in `path` whose container begins `offset` bytes in. `path` may be a plain
-  // path or a packaged-file form ("jar:file://" + package + "!/assets/..." or package +
-  // "!/assets/..."). None on any failure, with an engine error log.
+  // Opens the bundle in `path` whose container begins `offset` bytes in. `path` is a file, or a
+  // packaged file in either form of the app package ("jar:file://<package>!/assets/<path>" or
+  // "<package>!/assets/<path>"), which the packaged-file resolver turns into its file. None on
+  // any failure, with an engine error log.
   static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, uint64_t offset = 0);
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path, uint64_t offset = 0);
   // A bundle from bytes that hold the container (no padding). `origin` names it in logs.
   static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, const std::string& origin = "memory");
-  // The file a path of either form names: "jar:" and "file://" are dropped and the package's
-  // "!/assets/" is its folder "assets/" (the packaged files of a package P lie in P/assets/).
-  static std::string FileSystemPath(const std::string& path);
+
+  // Where the packaged files of the app package lie is the package reader's business (the
+  // platform layer installs it at start-up): it maps a packaged-file path to its file, or to
+  // none when the path names no packaged file.
+  using PackagedFileResolver = std::function<std::optional<std::string>(std::string_view path)>;
+  static void SetPackagedFileResolver(PackagedFileResolver resolver);
+  // The file a path names: itself, or the packaged file behind a package path; none when a
+  // package path cannot be resolved.
+  static std::optional<std::string> FileSystemPath(const std::string& path);
 
   static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
   static void UnloadAllAssetBundles(bool unloadAllObjects);

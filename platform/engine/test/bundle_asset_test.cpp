@@ -266,13 +266,21 @@ TEST_F(BundleAssetTest, UnloadAllAssetBundles) {
 TEST_F(BundleAssetTest, FileAtOffsetInEveryPathForm) {
   const std::string root = TempDir("forms");
   const std::string padding = "PADDING";
-  const std::string package = root + "/app.apk";
-  const std::string file = package + "/assets/Bundles/Android/ui";
+  const std::string assets = root + "/packaged";
+  const std::string file = assets + "/Bundles/Android/ui";
   WriteFile(file, padding + Bytes("ui", UiEntries()));
+  // The package reader: the package's "assets/" are the folder `assets`.
+  std::vector<std::string> asked;
+  AssetBundle::SetPackagedFileResolver([&](std::string_view path) -> std::optional<std::string> {
+    asked.emplace_back(path);
+    size_t at = path.find("!/assets/");
+    if (at == std::string_view::npos) return std::nullopt;
+    return assets + "/" + std::string(path.substr(at + 9));
+  });
   const std::string forms[] = {
       file,
-      package + "!/assets/Bundles/Android/ui",
-      "jar:file://" + package + "!/assets/Bundles/Android/ui",
+      "/data/app/game.apk!/assets/Bundles/Android/ui",
+      "jar:file:///data/app/game.apk!/assets/Bundles/Android/ui",
   };
   for (const std::string& path : forms) {
     auto b = AssetBundle::LoadFromFile(path, padding.size());
@@ -280,12 +288,17 @@ TEST_F(BundleAssetTest, FileAtOffsetInEveryPathForm) {
     EXPECT_TRUE(b->LoadAsset<TextAsset>("bundle")) << path;
     b->Unload(true);
   }
+  EXPECT_EQ(asked.size(), 2u);  // a plain path goes straight to its file
   LogCapture log;
   EXPECT_FALSE(AssetBundle::LoadFromFile(file, 0));                   // the padding is no header
   EXPECT_FALSE(AssetBundle::LoadFromFile(file, padding.size() + 1));  // nor a byte later
   EXPECT_FALSE(AssetBundle::LoadFromFile(file, 1u << 30));            // past the end
   EXPECT_FALSE(AssetBundle::LoadFromFile(root + "/missing", 0));
-  EXPECT_EQ(log.Count("AssetBundle", LogType::Error), 4);
+  EXPECT_FALSE(AssetBundle::LoadFromFile(root, 0));                   // a folder
+  EXPECT_FALSE(AssetBundle::LoadFromFile("jar:file:///data/app/game.apk!/other/ui", 0));  // resolver: none
+  AssetBundle::SetPackagedFileResolver(nullptr);
+  EXPECT_FALSE(AssetBundle::LoadFromFile(forms[1], padding.size()));  // no package reader installed
+  EXPECT_EQ(log.Count("AssetBundle", LogType::Error), 7);
   EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
