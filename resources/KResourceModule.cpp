@@ -1,6 +1,7 @@
 #include "resources/KResourceModule.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
