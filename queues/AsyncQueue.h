@@ -15,12 +15,14 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <variant>
 
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/TimeoutController.h"
 #include "queues/IAsyncQueueItem.h"
 #include "queues/IProcessQueue.h"
+#include "queues/ItemWaitList.h"
 #include "queues/QueueLog.h"
 
 namespace Halvorn::Framework::Utility::AsyncQueue {
@@ -80,6 +82,7 @@ class AsyncQueue : public IProcessQueue {
     int MaxLowProcessCount = 1;
     int _currentProcessCount = 0;
     int _currentLowProcessCount = 0;
+    std::shared_ptr<ItemWaitList> _waitList = std::make_shared<ItemWaitList>();  // requests waiting for items
 
     Fifo& GetQueue(LoadQueuePriority priority) {
       switch (priority) {
@@ -120,31 +123,38 @@ class AsyncQueue : public IProcessQueue {
   // done item returns at once; a processing one is waited for (ended early by cancelToken) and
   // nothing is started. An exception that escapes the processing marks the item Error, is logged,
   // and is returned for the caller to pass on; the slot and the controller are given back first.
-  static Engine::Task<std::exception_ptr> ProcessItem(std::shared_ptr<Core> core, ItemPtr item,
+  static Engine::Task<std::exception_ptr> ProcessItem(const std::shared_ptr<Core>& core, ItemPtr item,
                                                       LoadQueuePriority priority, Engine::CancellationToken cancelToken) {
-    if (item->IsDone()) co_return nullptr;
-    if (item->IsProcessing()) {
-      co_await WaitDone(item, std::move(cancelToken));
-      co_return nullptr;
-    }
+    if (item->IsDone()) return Engine::Task<std::exception_ptr>::FromResult(nullptr);
+    if (item->IsProcessing()) return JoinProcessing(core, std::move(item), std::move(cancelToken));
     std::exception_ptr failure;
-    {
-      SlotLease lease(core, priority);
-      if (QueueLog::TraceOn())
-        QueueLog::Trace("Begin Process {0} {1} {2}", {item->ItemName(), QueueLog::Text(priority), ItemTypeName()});
-      try {
-        co_await item->BeginProcess(*lease.controller);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
-    if (failure) ReportFailure(*item, failure);
-    co_return failure;
+    if (auto running = Start(core, std::move(item), priority, failure)) return *running;
+    return Engine::Task<std::exception_ptr>::FromResult(failure);
   }
 
-  // Polls IsDone once a frame at the frame point, as long as cancelToken does not fire.
-  static Engine::Task<void> WaitDone(ItemPtr item, Engine::CancellationToken cancelToken) {
-    while (!item->IsDone()) co_await Engine::DelayFrame(1, cancelToken);
+  // co_await: tests IsDone once a frame at the frame point, as long as cancelToken does not fire.
+  static ItemWaitList::Awaiter WaitDone(Core& core, const T& item, Engine::CancellationToken cancelToken) {
+    return core._waitList->WaitDone(item, std::move(cancelToken));
+  }
+
+  // The end of a Max request: the processing's failure passes on, else the item's outcome.
+  // `keep` lives as long as the request (the sharing queue's key).
+  template <class Keep = std::monostate>
+  static Engine::Task<ObjectResult> AfterProcessing(Engine::Task<std::exception_ptr> processing, ItemPtr item,
+                                                    std::string what, [[maybe_unused]] Keep keep = {}) {
+    if (auto failure = co_await processing) std::rethrow_exception(failure);
+    if (QueueLog::TraceOn()) TraceDone("max队列条目 {0} {1} {2} Result {3}", what, *item);
+    co_return ResultOf(*item);
+  }
+
+  // The end of a queued request: waits for the item, then its outcome.
+  template <class Keep = std::monostate>
+  static Engine::Task<ObjectResult> AfterWaiting(std::shared_ptr<Core> core, ItemPtr item,
+                                                 Engine::CancellationToken cancelToken, std::string what,
+                                                 [[maybe_unused]] Keep keep = {}) {
+    co_await WaitDone(*core, *item, std::move(cancelToken));
+    if (QueueLog::TraceOn()) TraceDone("完成await队列条目 {0} {1} {2} Result {3}", what, *item);
+    co_return ResultOf(*item);
   }
 
   static ObjectResult ResultOf(const T& item) { return {item.IsSuccessDone(), item.GetResult()}; }
@@ -164,29 +174,73 @@ class AsyncQueue : public IProcessQueue {
  private:
   // A slot and a controller, given back however the processing ends (also when the suspended
   // processing is dropped): the controller is reset and pooled, the counter lowered.
-  struct SlotLease {
-    SlotLease(std::shared_ptr<Core> c, LoadQueuePriority p)
-        : core(std::move(c)), priority(p), controller(core->GetTimeOutController()) {
-      if (priority == LoadQueuePriority::Low)
-        ++core->_currentLowProcessCount;
-      else if (!Extensions::IsMax(priority))
-        ++core->_currentProcessCount;
+  class SlotLease {
+   public:
+    SlotLease(std::shared_ptr<Core> core, LoadQueuePriority priority)
+        : core_(std::move(core)), priority_(priority), controller(core_->GetTimeOutController()) {
+      if (priority_ == LoadQueuePriority::Low)
+        ++core_->_currentLowProcessCount;
+      else if (!Extensions::IsMax(priority_))
+        ++core_->_currentProcessCount;
     }
-    ~SlotLease() {
-      controller->Reset();
-      core->_timeoutControllerQueue.push_back(std::move(controller));
-      if (priority == LoadQueuePriority::Low)
-        --core->_currentLowProcessCount;
-      else if (!Extensions::IsMax(priority))
-        --core->_currentProcessCount;
-    }
-    SlotLease(const SlotLease&) = delete;
-    SlotLease& operator=(const SlotLease&) = delete;
+    SlotLease(SlotLease&& other) noexcept = default;
+    SlotLease& operator=(SlotLease&&) = delete;
+    ~SlotLease() { Return(); }
 
-    std::shared_ptr<Core> core;
-    LoadQueuePriority priority;
-    std::unique_ptr<Engine::TimeoutController> controller;
+    void Return() {
+      if (!controller) return;
+      controller->Reset();
+      core_->_timeoutControllerQueue.push_back(std::move(controller));
+      if (priority_ == LoadQueuePriority::Low)
+        --core_->_currentLowProcessCount;
+      else if (!Extensions::IsMax(priority_))
+        --core_->_currentProcessCount;
+    }
+
+   private:
+    std::shared_ptr<Core> core_;
+    LoadQueuePriority priority_;
+
+   public:
+    std::unique_ptr<Engine::TimeoutController> controller;  // null once returned
   };
+
+  // Takes the slot and a controller and calls BeginProcess. Work still running gives a task that
+  // ends with it; work that ended inside the call gives none, its failure (handled) in `failure`.
+  static std::optional<Engine::Task<std::exception_ptr>> Start(const std::shared_ptr<Core>& core, ItemPtr item,
+                                                               LoadQueuePriority priority, std::exception_ptr& failure) {
+    SlotLease lease(core, priority);
+    if (QueueLog::TraceOn())
+      QueueLog::Trace("Begin Process {0} {1} {2}", {item->ItemName(), QueueLog::Text(priority), ItemTypeName()});
+    try {
+      Engine::Task<bool> work = item->BeginProcess(*lease.controller);
+      if (!work.IsCompleted()) return FinishProcessing(std::move(lease), std::move(item), std::move(work));
+      failure = work.GetException();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lease.Return();
+    if (failure) ReportFailure(*item, failure);
+    return std::nullopt;
+  }
+
+  static Engine::Task<std::exception_ptr> JoinProcessing(std::shared_ptr<Core> core, ItemPtr item,
+                                                         Engine::CancellationToken cancelToken) {
+    co_await WaitDone(*core, *item, std::move(cancelToken));
+    co_return nullptr;
+  }
+
+  static Engine::Task<std::exception_ptr> FinishProcessing(SlotLease lease, ItemPtr item, Engine::Task<bool> work) {
+    std::exception_ptr failure;
+    try {
+      co_await work;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lease.Return();
+    if (failure) ReportFailure(*item, failure);
+    co_return failure;
+  }
 
   static void ReportFailure(T& item, const std::exception_ptr& failure) {
     if (!item.IsDone()) item.SetState(QueueItemState::Error);
@@ -204,25 +258,26 @@ class AsyncQueue : public IProcessQueue {
     }
   }
 
-  static Engine::Task<ObjectResult> Request(std::shared_ptr<Core> core, const IQueueItemSource& source,
+  static Engine::Task<ObjectResult> Request(const std::shared_ptr<Core>& core, const IQueueItemSource& source,
                                             Engine::CancellationToken cancelToken, LoadQueuePriority priority,
                                             bool isAsync, const std::type_info& resultType) {
-    Fifo& fifo = core->GetQueue(priority);
-    std::string path = QueueLog::TraceOn() ? source.SourcePath() : std::string();  // for traces only
-    ItemPtr item = CreateItem(source, cancelToken, priority, isAsync, resultType);
-    if (item->IsDone()) {
-      if (QueueLog::TraceOn()) TraceDone("完成创建队列条目 {0} {1} {2} Result {3}", path, *item);
-      co_return ResultOf(*item);
+    try {
+      Fifo& fifo = core->GetQueue(priority);
+      std::string path = QueueLog::TraceOn() ? source.SourcePath() : std::string();  // for traces only
+      ItemPtr item = CreateItem(source, cancelToken, priority, isAsync, resultType);
+      if (item->IsDone()) {
+        if (QueueLog::TraceOn()) TraceDone("完成创建队列条目 {0} {1} {2} Result {3}", path, *item);
+        return Engine::Task<ObjectResult>::FromResult(ResultOf(*item));
+      }
+      if (Extensions::IsMax(priority)) {
+        auto processing = ProcessItem(core, item, priority, cancelToken);
+        return AfterProcessing(std::move(processing), std::move(item), std::move(path));
+      }
+      fifo.push_back(item);
+      return AfterWaiting(core, std::move(item), std::move(cancelToken), std::move(path));
+    } catch (...) {
+      return Engine::Task<ObjectResult>::FromException(std::current_exception());
     }
-    if (Extensions::IsMax(priority)) {
-      if (auto failure = co_await ProcessItem(core, item, priority, cancelToken)) std::rethrow_exception(failure);
-      if (QueueLog::TraceOn()) TraceDone("max队列条目 {0} {1} {2} Result {3}", path, *item);
-      co_return ResultOf(*item);
-    }
-    fifo.push_back(item);
-    co_await WaitDone(item, std::move(cancelToken));
-    if (QueueLog::TraceOn()) TraceDone("完成await队列条目 {0} {1} {2} Result {3}", path, *item);
-    co_return ResultOf(*item);
   }
 
   // Takes the head of one FIFO: a stale entry (done, or processing from another FIFO) is dropped,
@@ -237,9 +292,10 @@ class AsyncQueue : public IProcessQueue {
         QueueLog::Trace("Item isDown {0} {1} {2}", {item->ItemName(), QueueLog::Text(priority), ItemTypeName()});
       return;
     }
-    // The item's own failure is already marked and logged; anything else reaches the
+    // The item's own failure is marked and logged by Start; anything else reaches the
     // unobserved-exception sink.
-    ProcessItem(core_, std::move(item), priority, {}).Forget();
+    std::exception_ptr failure;
+    if (auto running = Start(core_, std::move(item), priority, failure)) running->Forget();
   }
 };
 

@@ -28,7 +28,8 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
 
   void OnDestroy() override {
     Base::OnDestroy();
-    _itemDict->clear();
+    _itemDict->items.clear();
+    ++_itemDict->generation;
   }
 
  protected:
@@ -45,79 +46,80 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
       return std::hash<std::string>()(key.first) * 31 + key.second.hash_code();
     }
   };
-  using ItemDict = std::unordered_map<Key, ItemPtr, KeyHash>;
-
-  // Removes the key of the request that added it, however that request ends. A key that OnDestroy
-  // dropped and a later request added again belongs to that request and stays.
-  struct KeyOwner {
-    std::shared_ptr<ItemDict> dict;
-    Key key;
-    const T* item;
-    ~KeyOwner() {
-      auto it = dict->find(key);
-      if (it != dict->end() && it->second.get() == item) dict->erase(it);
-    }
+  struct ItemDict {
+    std::unordered_map<Key, ItemPtr, KeyHash> items;
+    uint64_t generation = 0;  // moves on at each OnDestroy, which drops every key
   };
 
-  static std::string KeyText(const Key& key, const std::type_info& resultType) {
-    return QueueLog::KeyText(key.first, resultType);
-  }
+  // Removes the key of the request that added it, however that request ends. A key that OnDestroy
+  // dropped (and a later request may have added again) is not this request's any more.
+  class KeyOwner {
+   public:
+    KeyOwner(std::shared_ptr<ItemDict> dict, const Key& key)
+        : dict_(std::move(dict)), generation_(dict_->generation), key_(&key) {}
+    KeyOwner(KeyOwner&&) noexcept = default;
+    KeyOwner& operator=(KeyOwner&&) = delete;
+    ~KeyOwner() {
+      if (!dict_ || dict_->generation != generation_) return;
+      if (auto it = dict_->items.find(*key_); it != dict_->items.end()) dict_->items.erase(it);
+    }
 
-  static Engine::Task<ObjectResult> Request(std::shared_ptr<Core> core, std::shared_ptr<ItemDict> dict,
+   private:
+    std::shared_ptr<ItemDict> dict_;  // null once moved from
+    uint64_t generation_;
+    const Key* key_;  // the dictionary's own copy, alive while the generation holds
+  };
+
+  static Engine::Task<ObjectResult> Request(const std::shared_ptr<Core>& core, const std::shared_ptr<ItemDict>& dict,
                                             const IQueueItemSource& source, Engine::CancellationToken cancelToken,
                                             LoadQueuePriority priority, bool isAsync,
                                             const std::type_info& resultType) {
-    auto& fifo = core->GetQueue(priority);
-    Key key(source.SourcePath(), std::type_index(resultType));
+    try {
+      auto& fifo = core->GetQueue(priority);
+      Key key(source.SourcePath(), std::type_index(resultType));
+      std::string what = QueueLog::TraceOn() ? QueueLog::KeyText(key.first, resultType) : std::string();  // for traces only
 
-    if (auto found = dict->find(key); found != dict->end()) {
-      ItemPtr item = found->second;
-      if (Extensions::IsMax(priority)) {
-        item->SetPriority(LoadQueuePriority::Max);
-        if (auto failure = co_await Base::ProcessItem(core, item, priority, cancelToken))
-          std::rethrow_exception(failure);
-        if (QueueLog::TraceOn()) Base::TraceDone("max队列条目 {0} {1} {2} Result {3}", KeyText(key, resultType), *item);
-        co_return Base::ResultOf(*item);
-      }
-      if (isAsync && static_cast<int32_t>(priority) > static_cast<int32_t>(item->Priority())) {
+      if (auto found = dict->items.find(key); found != dict->items.end()) {
+        ItemPtr item = found->second;
+        if (Extensions::IsMax(priority)) {
+          item->SetPriority(LoadQueuePriority::Max);
+          auto processing = Base::ProcessItem(core, item, priority, cancelToken);
+          return Base::AfterProcessing(std::move(processing), item, std::move(what));
+        }
+        if (isAsync && static_cast<int32_t>(priority) > static_cast<int32_t>(item->Priority())) {
+          if (QueueLog::TraceOn())
+            QueueLog::Trace("queue update priority {0} {1} > {2}",
+                            {what, QueueLog::Text(item->Priority()), QueueLog::Text(priority)});
+          fifo.push_back(item);  // the old FIFO's entry turns stale
+          item->SetPriority(priority);
+        }
+        item->Touch(isAsync, priority);
         if (QueueLog::TraceOn())
-          QueueLog::Trace("queue update priority {0} {1} > {2}",
-                          {KeyText(key, resultType), QueueLog::Text(item->Priority()), QueueLog::Text(priority)});
-        fifo.push_back(item);  // the old FIFO's entry turns stale
-        item->SetPriority(priority);
+          QueueLog::Trace("touch队列条目 {0} {1} {2} {3} Result {4}",
+                          {what, QueueLog::Text(item->IsDone()), QueueLog::Text(item->IsSuccessDone()),
+                           Base::ItemTypeName(), QueueLog::Text(item->GetResult())});
+        if (item->IsDone()) return Engine::Task<ObjectResult>::FromResult(Base::ResultOf(*item));
+        return Base::AfterWaiting(core, item, std::move(cancelToken), std::move(what));
       }
-      item->Touch(isAsync, priority).Forget();
-      if (QueueLog::TraceOn())
-        QueueLog::Trace("touch队列条目 {0} {1} {2} {3} Result {4}",
-                        {KeyText(key, resultType), QueueLog::Text(item->IsDone()), QueueLog::Text(item->IsSuccessDone()),
-                         Base::ItemTypeName(), QueueLog::Text(item->GetResult())});
-      if (item->IsDone()) co_return Base::ResultOf(*item);
-      co_await Base::WaitDone(item, std::move(cancelToken));
-      if (QueueLog::TraceOn()) Base::TraceDone("完成await队列条目 {0} {1} {2} Result {3}", KeyText(key, resultType), *item);
-      co_return Base::ResultOf(*item);
-    }
 
-    if (QueueLog::TraceOn())
-      QueueLog::Trace("创建队列条目 {0} {1} {2} isAsync {3}", {KeyText(key, resultType), QueueLog::Text(priority),
-                                                             Base::ItemTypeName(), QueueLog::Text(isAsync)});
-    ItemPtr item = Base::CreateItem(source, cancelToken, priority, isAsync, resultType);
-    if (item->IsDone()) {
-      if (QueueLog::TraceOn()) Base::TraceDone("完成创建队列条目 {0} {1} {2} Result {3}", KeyText(key, resultType), *item);
-      co_return Base::ResultOf(*item);
-    }
-    dict->emplace(key, item);
-    KeyOwner owner{dict, std::move(key), item.get()};
-    if (Extensions::IsMax(priority)) {
-      if (auto failure = co_await Base::ProcessItem(core, item, priority, cancelToken)) std::rethrow_exception(failure);
       if (QueueLog::TraceOn())
-        Base::TraceDone("max队列条目 {0} {1} {2} Result {3}", KeyText(owner.key, resultType), *item);
-      co_return Base::ResultOf(*item);
+        QueueLog::Trace("创建队列条目 {0} {1} {2} isAsync {3}",
+                        {what, QueueLog::Text(priority), Base::ItemTypeName(), QueueLog::Text(isAsync)});
+      ItemPtr item = Base::CreateItem(source, cancelToken, priority, isAsync, resultType);
+      if (item->IsDone()) {
+        if (QueueLog::TraceOn()) Base::TraceDone("完成创建队列条目 {0} {1} {2} Result {3}", what, *item);
+        return Engine::Task<ObjectResult>::FromResult(Base::ResultOf(*item));
+      }
+      KeyOwner owner(dict, dict->items.emplace(std::move(key), item).first->first);
+      if (Extensions::IsMax(priority)) {
+        auto processing = Base::ProcessItem(core, item, priority, cancelToken);
+        return Base::AfterProcessing(std::move(processing), std::move(item), std::move(what), std::move(owner));
+      }
+      fifo.push_back(item);
+      return Base::AfterWaiting(core, std::move(item), std::move(cancelToken), std::move(what), std::move(owner));
+    } catch (...) {
+      return Engine::Task<ObjectResult>::FromException(std::current_exception());
     }
-    fifo.push_back(item);
-    co_await Base::WaitDone(item, std::move(cancelToken));
-    if (QueueLog::TraceOn())
-      Base::TraceDone("完成await队列条目 {0} {1} {2} Result {3}", KeyText(owner.key, resultType), *item);
-    co_return Base::ResultOf(*item);
   }
 
   std::shared_ptr<ItemDict> _itemDict;

@@ -41,9 +41,10 @@ class IAsyncQueueItem {
   // the task completes normally (the bool is not used by the queues). A failure ends in Error.
   // The controller is lent for this one processing and stays valid until the task completes.
   virtual Engine::Task<bool> BeginProcess(Engine::TimeoutController& timeoutController) = 0;
-  // Fire-and-forget notice of a further request for the same work (not awaited); an item may
-  // finish at once when the new request is synchronous.
-  virtual Engine::Task<void> Touch(bool isAsync, LoadQueuePriority priority) = 0;
+  // Notice of a further request for the same work, not awaited: an item that needs to wait for
+  // something here starts a task of its own and forgets it. An item may finish at once when the
+  // new request is synchronous.
+  virtual void Touch(bool isAsync, LoadQueuePriority priority) = 0;
   // Set-up with the request; resultType is the result type the caller asked for. May finish the
   // work at once (the queue then never queues the item). The source is valid only during the call.
   virtual void Init(const IQueueItemSource& source, Engine::CancellationToken cancelToken,

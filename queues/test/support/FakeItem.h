@@ -67,10 +67,9 @@ class FakeItem : public IAsyncQueueItem, public std::enable_shared_from_this<Fak
     co_return IsSuccessDone();
   }
 
-  Engine::Task<void> Touch(bool isAsync, LoadQueuePriority priority) override {
+  void Touch(bool isAsync, LoadQueuePriority priority) override {
     touches.push_back({isAsync, priority});
     if (!isAsync && script_->syncTouchFinishes) Finish(script_->succeed);
-    return {};
   }
 
   void Init(const IQueueItemSource& source, Engine::CancellationToken, LoadQueuePriority priority, bool isAsync,
