@@ -13,13 +13,15 @@ bool ReadFloats(const nlohmann::json& value, float* out, size_t count) {
   return true;
 }
 
-// The object member `key` of `json`, or null when absent; false when present but not an object.
-bool Section(const nlohmann::json& json, const char* key, const nlohmann::json*& out) {
-  out = nullptr;
-  if (!json.contains(key)) return true;
-  if (!json[key].is_object()) return false;
-  out = &json[key];
-  return true;
+// Runs `read` on each member of the object `key` of `json` (none when absent); the text of the
+// first refusal, or of a `key` that is not an object, is returned; empty when all went well.
+template <class F>
+std::string EachMember(const nlohmann::json& json, const char* key, F read) {
+  if (!json.contains(key)) return {};
+  if (!json[key].is_object()) return std::string("\"") + key + "\" must be an object";
+  for (const auto& [k, v] : json[key].items())
+    if (std::string problem = read(k, v); !problem.empty()) return problem;
+  return {};
 }
 
 }  // namespace
@@ -86,34 +88,33 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& json, std::ma
       m->EnableKeyword(k.get<std::string>());
     }
   }
-  const nlohmann::json* section = nullptr;
-  if (!Section(json, "floats", section)) return fail("\"floats\" must be an object");
-  if (section)
-    for (const auto& [k, v] : section->items()) {
-      if (!v.is_number()) return fail("float " + k + " must be a number");
-      m->SetFloat(k, v.get<float>());
-    }
-  if (!Section(json, "colors", section)) return fail("\"colors\" must be an object");
-  if (section)
-    for (const auto& [k, v] : section->items()) {
+  std::string problem = EachMember(json, "floats", [&](const std::string& k, const nlohmann::json& v) -> std::string {
+    if (!v.is_number()) return "float " + k + " must be a number";
+    m->SetFloat(k, v.get<float>());
+    return {};
+  });
+  if (!problem.empty()) return fail(problem);
+  const char* quads[] = {"colors", "vectors"};
+  for (const char* key : quads) {
+    const bool color = key == quads[0];
+    problem = EachMember(json, key, [&](const std::string& k, const nlohmann::json& v) -> std::string {
       float c[4];
-      if (!ReadFloats(v, c, 4)) return fail("color " + k + " must be [r, g, b, a]");
-      m->SetColor(k, Color(c[0], c[1], c[2], c[3]));
-    }
-  if (!Section(json, "vectors", section)) return fail("\"vectors\" must be an object");
-  if (section)
-    for (const auto& [k, v] : section->items()) {
-      float c[4];
-      if (!ReadFloats(v, c, 4)) return fail("vector " + k + " must be [x, y, z, w]");
-      m->SetVector(k, Vector4(c[0], c[1], c[2], c[3]));
-    }
-  if (!Section(json, "textures", section)) return fail("\"textures\" must be an object");
+      if (!ReadFloats(v, c, 4)) return (color ? "color " : "vector ") + k + (color ? " must be [r, g, b, a]" : " must be [x, y, z, w]");
+      if (color)
+        m->SetColor(k, Color(c[0], c[1], c[2], c[3]));
+      else
+        m->SetVector(k, Vector4(c[0], c[1], c[2], c[3]));
+      return {};
+    });
+    if (!problem.empty()) return fail(problem);
+  }
   textureNames.clear();
-  if (section)
-    for (const auto& [k, v] : section->items()) {
-      if (!v.is_string()) return fail("texture " + k + " must be an asset name");
-      textureNames[k] = v.get<std::string>();
-    }
+  problem = EachMember(json, "textures", [&](const std::string& k, const nlohmann::json& v) -> std::string {
+    if (!v.is_string()) return "texture " + k + " must be an asset name";
+    textureNames[k] = v.get<std::string>();
+    return {};
+  });
+  if (!problem.empty()) return fail(problem);
   return m;
 }
 

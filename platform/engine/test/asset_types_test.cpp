@@ -5,6 +5,7 @@
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/DataAsset.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Texture2D.h"
 
@@ -107,6 +108,54 @@ TEST(AssetBundleManifest, JsonRoundTripAndRefusals) {
     error.clear();
     EXPECT_FALSE(AssetBundleManifest::FromJson(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(Material, FromJsonReadsEveryPropertyKind) {
+  std::map<std::string, std::string> textures;
+  std::string error;
+  auto m = Material::FromJson(nlohmann::json::parse(R"({"shader": "S", "renderQueue": 2450, "keywords": ["A", "B"],
+      "floats": {"_F": 0.5}, "colors": {"_C": [0, 0, 1, 1]}, "vectors": {"_V": [1, 2, 3, 4]},
+      "textures": {"_T": "assets/x.png"}})"), textures, error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->shaderName(), "S");
+  EXPECT_EQ(m->renderQueue, 2450);
+  EXPECT_EQ(m->shaderKeywords(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FLOAT_EQ(m->GetFloat("_F"), 0.5f);
+  EXPECT_EQ(m->GetColor("_C"), Color::blue);
+  EXPECT_FLOAT_EQ(m->GetVector("_V").w, 4.f);
+  EXPECT_EQ(textures, (std::map<std::string, std::string>{{"_T", "assets/x.png"}}));
+  EXPECT_TRUE(m->HasProperty("_C"));
+  EXPECT_FALSE(m->HasProperty("_T"));  // until the caller sets the texture it resolved
+  EXPECT_EQ(m->GetColor("_none"), Color::clear);
+
+  auto copy = m->Clone();
+  copy->SetFloat("_F", 2.f);
+  copy->DisableKeyword("A");
+  EXPECT_FLOAT_EQ(m->GetFloat("_F"), 0.5f);
+  EXPECT_TRUE(m->IsKeywordEnabled("A"));
+  EXPECT_FALSE(copy->IsKeywordEnabled("A"));
+  EXPECT_EQ(copy->renderQueue, 2450);
+}
+
+TEST(Material, FromJsonRefusals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[]", "not an object"},
+      {R"({})", "\"shader\""},
+      {R"({"shader": "s", "renderQueue": "x"})", "\"renderQueue\""},
+      {R"({"shader": "s", "keywords": "A"})", "\"keywords\""},
+      {R"({"shader": "s", "keywords": [1]})", "keyword"},
+      {R"({"shader": "s", "floats": []})", "\"floats\" must be an object"},
+      {R"({"shader": "s", "floats": {"_F": "1"}})", "float _F"},
+      {R"({"shader": "s", "colors": {"_C": [1, 1, 1]}})", "color _C"},
+      {R"({"shader": "s", "vectors": {"_V": [1, 1, 1, "1"]}})", "vector _V"},
+      {R"({"shader": "s", "textures": {"_T": 3}})", "texture _T"},
+  };
+  for (const auto& [text, expect] : cases) {
+    std::map<std::string, std::string> textures;
+    std::string error;
+    EXPECT_FALSE(Material::FromJson(nlohmann::json::parse(text), textures, error)) << text;
+    EXPECT_NE(error.find(expect), std::string::npos) << text << " -> " << error;
   }
 }
 
