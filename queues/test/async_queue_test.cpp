@@ -7,6 +7,7 @@
 
 #include "platform/engine/Object.h"
 #include "queues/AsyncQueue.h"
+#include "queues/AsyncUniqueQueue.h"
 #include "queues/test/support/FakeItem.h"
 
 namespace QueueTest {
@@ -417,6 +418,34 @@ TEST_F(QueueFixture, MaxFifoEntriesStartAtTheNextUpdateWithoutASlot) {
   Frame(queue);
   EXPECT_EQ(item->begins, 1);
   EXPECT_EQ(s->items[1]->begins, 1);  // a running Max item holds back neither lane
+}
+
+}  // namespace
+}  // namespace QueueTest
+
+namespace QueueTest {
+namespace {
+
+TEST(LoadQueuePriorityTest, OnlyThreeIsMax) {
+  for (int value : {0, 1, 2, 4, -1, 7}) EXPECT_FALSE(Extensions::IsMax(static_cast<LoadQueuePriority>(value))) << value;
+  EXPECT_TRUE(Extensions::IsMax(static_cast<LoadQueuePriority>(3)));
+  EXPECT_EQ(static_cast<int>(LoadQueuePriority::Low), 0);
+  EXPECT_EQ(static_cast<int>(QueueItemState::Error), 3);
+}
+
+TEST(AsyncQueueSettingsTest, StartsWithTenMainSlotsOneLowSlotAndNoSource) {
+  AsyncUniqueQueue<FakeItem> queue;
+  IProcessQueue& q = queue;
+  EXPECT_EQ(q.MaxProcessCount(), 10);
+  EXPECT_EQ(q.MaxLowProcessCount(), 1);
+  EXPECT_FALSE(q.CancelToken().has_value());
+  Engine::CancellationTokenSource source;
+  q.SetMaxProcessCount(40);
+  q.SetMaxLowProcessCount(2);
+  q.SetCancelToken(source);
+  EXPECT_EQ(q.MaxProcessCount(), 40);
+  EXPECT_EQ(q.MaxLowProcessCount(), 2);
+  EXPECT_TRUE(q.CancelToken() == source);
 }
 
 }  // namespace
