@@ -66,23 +66,22 @@ void PushPathTable(lua_State* L, const std::string& path) {
   std::abort();  // not reached
 }
 
-// __index of objects with properties: upvalue 1 methods, upvalue 2 accessors.
+// __index of objects with properties: upvalue 1 the members table, where methods are closures
+// and properties light userdata to their Accessor. One raw lookup finds either.
 int InstanceIndex(lua_State* L) {
-  const Box* b = ToBox(L, 1);
-  if (b && b->Destroyed()) DestroyedError(L, b);
-  lua_settop(L, 2);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-  lua_pop(L, 1);
-  if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
-    const auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return RunCallable(L, a->get.get());
-  }
-  return 0;
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;  // a method, or nil
+  // The getter reads the object at 1; the accessor left above it is ignored.
+  return RunCallable(L, static_cast<const Accessor*>(lua_touserdata(L, -1))->get.get());
 }
 
-// __newindex of objects: upvalue 1 accessors, upvalue 2 the class path.
+// The same for engine objects, which refuse every access once destroyed.
+int EngineInstanceIndex(lua_State* L) {
+  const Box* b = ToBox(L, 1);
+  if (b && b->Destroyed()) DestroyedError(L, b);
+  return InstanceIndex(L);
+}
+
+// __newindex of objects: upvalue 1 the members table, upvalue 2 the class path.
 int InstanceNewIndex(lua_State* L) {
   const Box* b = ToBox(L, 1);
   if (b && b->Destroyed()) DestroyedError(L, b);
@@ -90,11 +89,11 @@ int InstanceNewIndex(lua_State* L) {
   const char* path = lua_tostring(L, lua_upvalueindex(2));
   const char* key = luaL_tolstring(L, 2, nullptr);  // kept at 4 for the messages
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA)
-    return luaL_error(L, "%s has no member '%s' to assign", path, key);
-  const auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
+  const int found = lua_rawget(L, lua_upvalueindex(1));
+  if (found == LUA_TNIL) return luaL_error(L, "%s has no member '%s' to assign", path, key);
+  const auto* a = found == LUA_TLIGHTUSERDATA ? static_cast<const Accessor*>(lua_touserdata(L, -1)) : nullptr;
   lua_pop(L, 1);
-  if (!a->set) return luaL_error(L, "%s.%s is read-only", path, key);
+  if (!a || !a->set) return luaL_error(L, "%s.%s is read-only", path, key);
   if (!a->accepts(L, 3)) {
     const std::string expected = a->valueName(), actual = ActualTypeName(L, 3);
     return luaL_error(L, "bad value for %s.%s (%s expected, got %s)", path, key, expected.c_str(), actual.c_str());
@@ -173,21 +172,20 @@ void InstallInstanceSide(lua_State* L, const ClassInfo& c) {
     lua_setfield(L, mt, name.c_str());
   }
 
-  lua_createtable(L, 0, static_cast<int>(methods.size()));
+  // Members: methods as closures, properties and fields as their Accessor.
+  lua_createtable(L, 0, static_cast<int>(methods.size() + props.size()));
   for (const auto& [name, o] : methods) {
     PushCallable(L, o->Entry());
     lua_setfield(L, -2, name.c_str());
   }
-  if (props.empty()) {
-    lua_setfield(L, mt, "__index");  // plain table: method lookup without a C call
-  } else {
-    PushAccessorTable(L, props);
-    lua_pushvalue(L, -1);
-    lua_insert(L, -3);  // accessors, methods, accessors
-    lua_pushcclosure(L, InstanceIndex, 2);
-    lua_setfield(L, mt, "__index");
+  for (const auto& [name, a] : props) {
+    lua_pushlightuserdata(L, const_cast<Accessor*>(a));
+    lua_setfield(L, -2, name.c_str());
   }
-  if (props.empty()) lua_newtable(L);
+  // A class without properties indexes a plain table: method lookup without a C call.
+  lua_pushvalue(L, -1);
+  if (!props.empty()) lua_pushcclosure(L, c.engine ? EngineInstanceIndex : InstanceIndex, 1);
+  lua_setfield(L, mt, "__index");
   lua_pushstring(L, c.path.c_str());
   lua_pushcclosure(L, InstanceNewIndex, 2);
   lua_setfield(L, mt, "__newindex");

@@ -10,18 +10,14 @@ std::shared_ptr<StateCore> SharedCoreOf(lua_State* L) {
   return core ? core->self.lock() : nullptr;
 }
 
-CallScope::~CallScope() {
-  if (--core_->depth == 0 && core_->closing) {
-    lua_State* L = core_->closing;
-    core_->closing = nullptr;
-    lua_close(L);
-  }
+void CallScope::CloseDeferred(StateCore* core) {
+  lua_State* L = core->closing;
+  core->closing = nullptr;
+  lua_close(L);
 }
 
-lua_State* LiveState(const std::shared_ptr<StateCore>& core) {
-  if (!core) throw Error("empty Lua reference");
-  if (!core->L) throw Error("Lua environment disposed");
-  return core->L;
+void ThrowNotLive(const StateCore* core) {
+  throw Error(core ? "Lua environment disposed" : "empty Lua reference");
 }
 
 }  // namespace detail
@@ -75,8 +71,6 @@ void Ref::Reset() {
   Release();
   core_.reset();
 }
-
-lua_State* Ref::L() const { return detail::LiveState(core_); }
 
 int Ref::LuaType() const {
   if (!core_) return LUA_TNIL;

@@ -42,16 +42,25 @@ std::shared_ptr<StateCore> SharedCoreOf(lua_State* L);
 class CallScope {
  public:
   explicit CallScope(StateCore* core) : core_(core) { ++core_->depth; }
-  ~CallScope();
+  ~CallScope() {
+    if (--core_->depth == 0 && core_->closing) [[unlikely]]
+      CloseDeferred(core_);
+  }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
 
  private:
+  static void CloseDeferred(StateCore* core);
   StateCore* core_;
 };
 
+[[noreturn]] void ThrowNotLive(const StateCore* core);
 // The open lua_State of `core`, or Lua::Error "Lua environment disposed".
-lua_State* LiveState(const std::shared_ptr<StateCore>& core);
+inline lua_State* LiveState(const std::shared_ptr<StateCore>& core) {
+  if (!core || !core->L) [[unlikely]]
+    ThrowNotLive(core.get());
+  return core->L;
+}
 
 }  // namespace detail
 
@@ -75,7 +84,7 @@ class Ref {
   // The environment's State, or null when empty, disposed or gone.
   State* GetState() const { return IsAlive() ? core_->owner : nullptr; }
   // The environment's main lua_State; Lua::Error when empty or disposed.
-  lua_State* L() const;
+  lua_State* L() const { return detail::LiveState(core_); }
   // LUA_TNIL, LUA_TTABLE...; Lua::Error when disposed.
   int LuaType() const;
 
@@ -89,6 +98,10 @@ class Ref {
   friend bool operator==(const Ref& a, const Ref& b);
 
   const std::shared_ptr<detail::StateCore>& Core() const { return core_; }
+
+ protected:
+  // Pushes onto the environment's own main lua_State, already known to be open.
+  void PushOwn(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
 
  private:
   void Release();

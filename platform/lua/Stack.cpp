@@ -51,6 +51,12 @@ void ThrowCallError(lua_State* L, int top) {
   throw Error(message);
 }
 
+void ThrowReadError(lua_State* L, int index, int top, const char* what, const std::string& expected) {
+  std::string message = std::string(what) + ": " + expected + " expected, got " + ActualTypeName(L, index);
+  lua_settop(L, top);
+  throw Error(message);
+}
+
 void ProtectedCall(lua_State* L, int top, int nargs, int nres) {
   lua_pushcfunction(L, Traceback);
   lua_insert(L, top + 1);

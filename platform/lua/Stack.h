@@ -885,8 +885,11 @@ void PushArg(lua_State* L, A&& a) {
   }
 }
 
+// The mismatch error of Read, kept out of line so the read itself stays small.
+[[noreturn]] void ThrowReadError(lua_State* L, int index, int top, const char* what, const std::string& expected);
+
 template <class T>
-T Read(lua_State* L, int index, int top, const char* what) {
+inline T Read(lua_State* L, int index, int top, const char* what) {
   static_assert(!std::is_same_v<T, std::string_view> && !std::is_same_v<T, const char*>,
                 "a view would outlive the Lua value; read a std::string");
   if constexpr (std::is_same_v<T, Value>) {
@@ -896,8 +899,7 @@ T Read(lua_State* L, int index, int top, const char* what) {
   } else {
     if constexpr (HasGet<T>) {
       T out{};
-      const bool ok = Stack<T>::Get(L, index, out);
-      if (ok) {
+      if (Stack<T>::Get(L, index, out)) [[likely]] {
         lua_settop(L, top);
         return out;
       }
@@ -911,9 +913,7 @@ T Read(lua_State* L, int index, int top, const char* what) {
         throw;
       }
     }
-    std::string message = std::string(what) + ": " + Stack<T>::Name() + " expected, got " + ActualTypeName(L, index);
-    lua_settop(L, top);
-    throw Error(message);
+    ThrowReadError(L, index, top, what, Stack<T>::Name());
   }
 }
 
@@ -963,7 +963,7 @@ R Function::Call(A&&... args) const {
   const int top = lua_gettop(L);
   if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 3)) throw Error("Lua stack overflow");
   lua_pushcfunction(L, detail::Traceback);
-  Push(L);
+  PushOwn(L);
   try {
     (detail::PushArg(L, std::forward<A>(args)), ...);
   } catch (...) {
