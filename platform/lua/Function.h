@@ -2,6 +2,8 @@
 // A reference to a Lua function, called from C++ through the traceback handler: a Lua error
 // becomes Lua::Error (message and traceback) at the caller, after C++ destructors of frames in
 // between ran. Handle semantics: copies refer to the same function.
+#include <vector>
+
 #include "platform/lua/Ref.h"
 
 namespace Lua {
@@ -19,6 +21,14 @@ class Function : public Ref {
   // results, typed), or any type the binding reads (the first result, Lua::Error on mismatch).
   template <class R = Value, class... A>
   R Call(A&&... args) const;
+  // The same with arguments known only at run time, each passed as a separate argument.
+  template <class R = Value>
+  R CallList(const std::vector<Value>& args) const;
+
+ private:
+  // The call itself; pushArgs pushes the `nargs` arguments.
+  template <class R, class PushArgs>
+  R Run(int nargs, PushArgs&& pushArgs) const;
 };
 
 }  // namespace Lua

@@ -17,6 +17,7 @@
 // error where a reference (or self) is needed.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -956,23 +957,35 @@ R TakeResults(lua_State* L, int first, int top) {
 
 }  // namespace detail
 
-template <class R, class... A>
-R Function::Call(A&&... args) const {
+template <class R, class PushArgs>
+R Function::Run(int nargs, PushArgs&& pushArgs) const {
   lua_State* L = this->L();
   detail::CallScope scope(detail::CoreOf(L));
   const int top = lua_gettop(L);
-  if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 3)) throw Error("Lua stack overflow");
+  if (nargs > 1000000 || !lua_checkstack(L, nargs + 3)) throw Error("Lua stack overflow");
   lua_pushcfunction(L, detail::Traceback);
   PushOwn(L);
   try {
-    (detail::PushArg(L, std::forward<A>(args)), ...);
+    pushArgs(L);
   } catch (...) {
     lua_settop(L, top);
     throw;
   }
-  if (lua_pcall(L, static_cast<int>(sizeof...(A)), detail::ResultCount<R>(), top + 1) != LUA_OK)
-    detail::ThrowCallError(L, top);
+  if (lua_pcall(L, nargs, detail::ResultCount<R>(), top + 1) != LUA_OK) detail::ThrowCallError(L, top);
   return detail::TakeResults<R>(L, top + 2, top);
+}
+
+template <class R, class... A>
+R Function::Call(A&&... args) const {
+  return Run<R>(static_cast<int>(sizeof...(A)),
+                [&]([[maybe_unused]] lua_State* L) { (detail::PushArg(L, std::forward<A>(args)), ...); });
+}
+
+template <class R>
+R Function::CallList(const std::vector<Value>& args) const {
+  return Run<R>(static_cast<int>(std::min<size_t>(args.size(), 1000001)), [&](lua_State* L) {
+    for (const Value& v : args) v.Push(L);
+  });
 }
 
 template <class V, class K>

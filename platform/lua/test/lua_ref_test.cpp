@@ -137,6 +137,11 @@ TEST(LuaFunction, ResultForms) {
   EXPECT_EQ(i, 5);
   EXPECT_EQ(str, "s");
   EXPECT_EQ(f.Call<std::optional<int>>(), std::nullopt);
+  auto listed = f.CallList<std::vector<Value>>({Value(1), Value("x"), Value()});
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1].As<std::string>(), "x");
+  EXPECT_TRUE(listed[2].IsNil());
+  EXPECT_TRUE(f.CallList({}).IsNil());
   EXPECT_THROW(Lua::Function().Call(), Lua::Error);
   try {
     Lua::Value(Lua::Function()).As<Lua::Function>().Call();
