@@ -1,7 +1,10 @@
 #include "platform/lua/Class.h"
 
+#include "platform/lua/TaskObject.h"
+
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -313,6 +316,14 @@ void DetachState(StateCore* core) {
   live.erase(std::remove(live.begin(), live.end(), core), live.end());
 }
 
+void RegisterBuiltins() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Namespace("").Function("IsNull", &IsNull);
+    RegisterTaskObject();
+  });
+}
+
 void CheckMetaName(const std::string& name) {
   static const char* const reserved[] = {"__index", "__newindex", "__gc", "__name", "__mode", "__metatable"};
   for (const char* r : reserved)
@@ -353,6 +364,7 @@ void DescribeClass(std::ostringstream& out, const detail::ClassInfo& c) {
 }  // namespace
 
 std::string ClassRegistry::Describe() {
+  detail::RegisterBuiltins();
   detail::Registry& r = detail::Reg();
   std::map<std::string, const detail::ClassInfo*> sorted;
   for (const auto& c : r.classes) sorted[c->path] = c.get();

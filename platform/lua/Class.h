@@ -109,6 +109,8 @@ Accessor MakeAccessor(Getter getter, Setter setter, bool field, Make make) {
 }
 
 void CheckMetaName(const std::string& name);
+// The binding's own registrations (IsNull, await, the task class); once per process.
+void RegisterBuiltins();
 
 }  // namespace detail
 

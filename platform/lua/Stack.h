@@ -99,6 +99,14 @@ void PushPointer(lua_State* L, T* p, std::shared_ptr<void> owner) {
     lua_pushnil(L);
     return;
   }
+  if constexpr (std::is_base_of_v<Engine::Object, U>) {
+    // Engine objects seen before: their box, without working out the dynamic class again.
+    if (q->IsDestroyed()) {
+      lua_pushnil(L);
+      return;
+    }
+    if (PushCachedEngineObject(L, q->GetInstanceID())) return;
+  }
   const ClassInfo* cls = ClassOf<U>();
   void* ptr = q;
   if constexpr (std::is_polymorphic_v<U>) {

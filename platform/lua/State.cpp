@@ -1,10 +1,8 @@
 #include "platform/lua/State.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/lua/Class.h"
-#include "platform/lua/TaskObject.h"
 
 namespace Lua {
 namespace {
@@ -43,14 +41,6 @@ int Searcher(lua_State* L) {
   return 2;
 }
 
-void RegisterBuiltins() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Namespace("").Function("IsNull", &detail::IsNull);
-    detail::RegisterTaskObject();
-  });
-}
-
 // package.<field> on the stack; Lua::Error when the package library is missing.
 void PushPackageField(lua_State* L, const char* field) {
   if (lua_getglobal(L, "package") != LUA_TTABLE || lua_getfield(L, -1, field) != LUA_TTABLE) {
@@ -63,7 +53,7 @@ void PushPackageField(lua_State* L, const char* field) {
 }  // namespace
 
 State::State() : core_(std::make_shared<detail::StateCore>()) {
-  RegisterBuiltins();
+  detail::RegisterBuiltins();
   core_->self = core_;
   core_->owner = this;
   core_->id = nextId++;
@@ -71,10 +61,16 @@ State::State() : core_(std::make_shared<detail::StateCore>()) {
   if (!L) throw Error("cannot create a Lua state (out of memory)");
   *static_cast<detail::StateCore**>(lua_getextraspace(L)) = core_.get();
   core_->L = L;
-  lua_atpanic(L, Panic);
-  luaL_openlibs(L);
-  detail::InstallBoxSupport(L);
-  detail::AttachState(core_.get());
+  try {
+    lua_atpanic(L, Panic);
+    luaL_openlibs(L);
+    detail::InstallBoxSupport(L);
+    detail::AttachState(core_.get());
+  } catch (...) {
+    core_->L = nullptr;
+    lua_close(L);
+    throw;
+  }
 }
 
 State::~State() {

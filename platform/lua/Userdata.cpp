@@ -183,6 +183,17 @@ void PushReference(lua_State* L, void* ptr, const ClassInfo* cls, std::shared_pt
   lua_settop(L, base + 1);
 }
 
+bool PushCachedEngineObject(lua_State* L, int64_t instanceId) {
+  luaL_checkstack(L, 2, nullptr);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCache);
+  if (lua_rawgeti(L, -1, instanceId) == LUA_TUSERDATA) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_pop(L, 2);
+  return false;
+}
+
 void* PushValueStorage(lua_State* L, const ClassInfo* cls) {
   if (!cls->destroy) throw Error(cls->path + " cannot be held by value in Lua");
   luaL_checkstack(L, 3, nullptr);

@@ -130,6 +130,9 @@ std::string ClassName(const ClassInfo* cls, const std::type_info& type);
 // Pushes a reference box (cached): `ptr` is the object as `cls`'s type; `owner` is non-null for
 // shared objects. A destroyed engine object pushes nil.
 void PushReference(lua_State* L, void* ptr, const ClassInfo* cls, std::shared_ptr<void> owner);
+// Pushes the cached box of the engine object with this instance id and returns true, or pushes
+// nothing and returns false.
+bool PushCachedEngineObject(lua_State* L, int64_t instanceId);
 // Pushes a new owned-value box of `cls` and returns the storage to construct the value in; call
 // FinishValue once it is constructed (until then the box destroys nothing).
 void* PushValueStorage(lua_State* L, const ClassInfo* cls);
