@@ -91,7 +91,18 @@ void RegisterTaskObject() {
         t->ContinueWith([t, fn] {
           if (fn.IsAlive()) fn.Call<void>(t);
         });
-      });
+      })
+      // The engine's waits, resuming at the frame point: milliseconds of scaled (or, with
+      // ignoreTimeScale, unscaled) game time, frames, or the next frame.
+      .StaticMethod(
+          "Delay",
+          [](int milliseconds, bool ignoreTimeScale) {
+            return Engine::Delay(milliseconds,
+                                 ignoreTimeScale ? Engine::DelayType::UnscaledDeltaTime : Engine::DelayType::DeltaTime);
+          },
+          Defaults(false))
+      .StaticMethod("DelayFrame", [](int frames) { return Engine::DelayFrame(frames); })
+      .StaticMethod("Yield", [] { return Engine::Yield(); });
   Namespace("").Function("await", &Await);
 }
 

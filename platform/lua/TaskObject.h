@@ -6,6 +6,8 @@
 //                           an error while the task is pending
 //   task:ContinueWith(fn)   fn(task) runs on the main thread once the task is done (at once
 //                           when it is); an error in fn goes to the tasks' unobserved sink
+// Engine.Task.Delay(ms[, ignoreTimeScale]), Engine.Task.DelayFrame(n) and Engine.Task.Yield()
+// make the engine's waits, which complete at the frame point;
 // and the global await(task) suspends the calling coroutine until the task is done, then
 // returns its result or raises its error. await must run inside a coroutine; a coroutine
 // suspended in await that other code resumes gets an error. An error that ends a coroutine

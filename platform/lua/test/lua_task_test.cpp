@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Cancellation.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/TaskScheduler.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/State.h"
@@ -134,6 +135,26 @@ TEST_F(LuaTask, DisposedEnvironmentIsLeftAlone) {
   source.TrySetResult(1);
   second.TrySetResult(2);
   EXPECT_TRUE(unobserved.empty());
+}
+
+TEST_F(LuaTask, EngineWaitsResumeAtTheFramePoint) {
+  Engine::Time::Reset();
+  s.DoString("log = {} coroutine.wrap(function() await(Engine.Task.DelayFrame(2)) log[#log + 1] = 'frames' "
+             "await(Engine.Task.Yield()) log[#log + 1] = 'yield' "
+             "await(Engine.Task.Delay(100)) log[#log + 1] = 'delay' end)()");
+  auto steps = [&] { return s.DoString("return #log")[0].As<int>(); };
+  Engine::TaskScheduler::RunFramePoint();
+  EXPECT_EQ(steps(), 0);
+  Engine::TaskScheduler::RunFramePoint();
+  EXPECT_EQ(steps(), 1);
+  Engine::TaskScheduler::RunFramePoint();
+  EXPECT_EQ(steps(), 2);
+  Engine::Time::deltaTime = 0.06f;
+  Engine::TaskScheduler::RunFramePoint();
+  EXPECT_EQ(steps(), 2);
+  Engine::TaskScheduler::RunFramePoint();
+  EXPECT_EQ(steps(), 3);  // 120 ms of scaled time have passed
+  Engine::Time::Reset();
 }
 
 TEST_F(LuaTask, TasksGoBackToCpp) {
