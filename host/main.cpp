@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   Engine::FrameDriver driver(opt.fast ? static_cast<Engine::Clock&>(virtualClock) : steadyClock);
 
   auto root = Engine::GameObject::Create("Main");
-  root->AddComponent<Halvorn::Main>();
+  auto main = root->AddComponent<Halvorn::Main>();
+  main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
 
   long frame = 0;
   const double start = driver.clock().Now();

@@ -7,6 +7,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/BundleEditor.h"
+#include "resources/ResMgr.h"
 
 namespace Halvorn {
 
@@ -84,7 +85,7 @@ std::string BundleConfig::ToLower(std::string text) {
 bool BundleConfig::IsEditor() { return !BundleEditor::ProjectRoot.empty(); }
 
 std::optional<std::string> BundleConfig::ConfText(const std::string& assetName) {
-  std::shared_ptr<Engine::AssetBundle> bundle = ConfBundleSource ? ConfBundleSource() : nullptr;
+  std::shared_ptr<Engine::AssetBundle> bundle = ConfBundleSource ? ConfBundleSource() : ResMgr::ConfBundle();
   if (!bundle) return std::nullopt;
   auto text = bundle->LoadAsset<Engine::TextAsset>(assetName);
   if (!text) {

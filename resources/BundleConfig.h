@@ -47,8 +47,7 @@ class BundleConfig {
   // The rules by Dir, built on the first GetBundleSetting that finds rules; Reset keeps it.
   static inline std::optional<std::unordered_map<std::string, BundleSetting>> BundleSettingDic;
 
-  // The configuration bundle, or none while it cannot be loaded. The resource manager sets this
-  // to its configuration-bundle property.
+  // Where the configuration bundle comes from, when set (tests); otherwise ResMgr::ConfBundle().
   static inline std::function<std::shared_ptr<Engine::AssetBundle>()> ConfBundleSource;
   // The text of a text asset of the configuration bundle; none (logged when the bundle lacks it)
   // while there is no configuration bundle or no such asset.

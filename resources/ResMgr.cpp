@@ -158,16 +158,6 @@ void ResMgr::WriteDocFile(const std::string& relPath, std::string_view content) 
 
 // --- Lua sources ---
 
-std::optional<std::string> ResMgr::GetLuaFile(std::string& relPath) {
-  // Until sources load from the Lua bundles, the plain folder is the only place to look.
-  return GetPlainLuaFile(relPath);
-}
-
-bool ResMgr::LuaFileExist(const std::string& relPath) {
-  const std::string name = relPath + ".lua";
-  return PlainLuaDocumentFileExists(name) || PlainLuaFileExists(name);
-}
-
 bool ResMgr::IsPlainLuaDebugEnabled() {
   const AppEntry* app = AppEntry::Current();
   return app && app->DebugPlainLua;

@@ -11,7 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "resources/LuaAssetBundleInfo.h"
+
 namespace Engine {
+class AssetBundle;
 class SpriteAtlas;
 }
 
@@ -71,6 +74,31 @@ class ResMgr {
   static bool PlainLuaDocumentFileExists(const std::string& relPath);
   static bool PlainLuaFileExists(const std::string& relPath);
   static std::optional<std::string> GetPlainLuaFile(std::string& relPath);
+  // Development lookup of loose Lua files under toCacheDirs (folder -> file pattern), keyed by
+  // their dotted path + ".lua"; nothing in the framework calls it.
+  static std::optional<std::string> getCachedFiles(std::string& relPath);
+  static inline std::map<std::string, std::string> toCacheDirs = {{"Product/LuaBinding/", "*.lua"}};
+  static inline std::optional<std::map<std::string, std::string>> cachedLuaFiles;
+  // Lua group bundles opened so far, by bundle name; emptied by the resource reset.
+  static inline std::map<std::string, LuaAssetBundleInfo> luaBundleInfoCaches;
+  // The packaged stage names a production stage.
+  static bool IsProductionStage();
+  // The plain and development Lua folders run unchecked code: only in debug builds or outside
+  // production stages.
+  static bool DevelopmentSourcesAllowed();
+  // Unloads the open Lua group bundles and forgets them.
+  static void ClearLuaBundles();
+
+  // The device path of a bundle file: none (logged) when it is neither packaged nor downloaded.
+  static std::optional<std::string> GetBundleDevicePath(const std::string& bundlePath, const std::string& dirName,
+                                                        bool isReadDirect, bool useStreaming);
+
+  // --- Configuration bundle ---
+  // The bundle "confs" with the bundle-name maps, loaded on first access (none when it cannot be;
+  // the next access tries again).
+  static std::shared_ptr<Engine::AssetBundle> ConfBundle();
+  // Unloads the configuration bundle and drops the cached maps, so the next lookup reads them anew.
+  static void ClearBundleConf();
 
   // --- Entry points that the bundle and queue side fills in ---
   void GCBundle() {}                          // periodic collection of idle bundles
@@ -84,6 +112,7 @@ class ResMgr {
 
  private:
   ResMgr() = default;
+  static inline std::shared_ptr<Engine::AssetBundle> _ConfBundle;
 };
 
 // Installs ResMgr's Lua surface; once per process.

@@ -1,6 +1,7 @@
 // Lua surface of ResMgr (Halvorn.ResMgr) as it stands: the file search strategy, the single-file
 // readers and writers, the Lua source lookup and the resource entry points. GetLuaFile returns
 // the bytes (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
+#include "platform/engine/AssetBundle.h"
 #include "platform/lua/Class.h"
 #include "resources/ResMgr.h"
 
@@ -44,6 +45,13 @@ void RegisterResMgrLua() {
                     })
       .StaticMethod("LuaFileExist", &ResMgr::LuaFileExist)
       .StaticMethod("IsForceReadLuaDirect", &ResMgr::IsForceReadLuaDirect)
+      .StaticProperty("LUA_VERSION", [] { return std::string(ResMgr::LuaVersionDir); })
+      .StaticField("toCacheDirs", &ResMgr::toCacheDirs)
+      .StaticProperty("cachedLuaFiles", [] { return ResMgr::cachedLuaFiles; },
+                      [](std::optional<std::map<std::string, std::string>> files) { ResMgr::cachedLuaFiles = std::move(files); })
+      // Configuration bundle
+      .StaticProperty("ConfBundle", [] { return ResMgr::ConfBundle(); })
+      .StaticMethod("ClearBundleConf", &ResMgr::ClearBundleConf)
       // Resource entry points
       .Method("GCBundle", &ResMgr::GCBundle)
       .StaticMethod("PreLoadGameFiles", &ResMgr::PreLoadGameFiles)

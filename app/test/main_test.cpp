@@ -24,6 +24,7 @@ class MainTest : public AppFixture {
   Main& StartMain() {
     auto go = Engine::GameObject::Create("Main");
     main_ = go->AddComponent<Main>();
+    main_->DebugPlainLua = true;  // the test's sources sit in the plain folder, as the scene sets it
     return *main_;
   }
   Engine::Ref<Main> main_;

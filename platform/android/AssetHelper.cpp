@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/EngineLog.h"
 
 namespace Android {
@@ -29,6 +30,11 @@ bool IsAssetName(std::string_view name) {
 void AssetHelper::SetAssetsFolder(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   g_folder = std::move(folder);
+  // Bundles among the packaged files open through this class, as on a device.
+  if (g_folder.empty())
+    Engine::AssetBundle::SetPackagedFileResolver(nullptr);
+  else
+    Engine::AssetBundle::SetPackagedFileResolver([](std::string_view path) { return ToFilePath(path); });
 }
 
 const std::string& AssetHelper::AssetsFolder() { return g_folder; }

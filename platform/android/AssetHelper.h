@@ -16,7 +16,8 @@ namespace Android {
 
 class AssetHelper {
  public:
-  // The folder that holds the packaged files; empty means the class is not installed.
+  // The folder that holds the packaged files; empty means the class is not installed. Setting it
+  // also makes the engine open packaged bundle paths through ToFilePath.
   static void SetAssetsFolder(std::string folder);
   static const std::string& AssetsFolder();
   // Whether the class can be had at all (its folder was given).

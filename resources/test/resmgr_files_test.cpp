@@ -141,8 +141,26 @@ TEST(ResMgrWriters, PathsLeavingTheDocumentFolderAreRefused) {
   EXPECT_EQ(files, (std::vector<std::string>{"doc/up", "pkg/x"}));
 }
 
+// An app component as far as the resource side sees it: its switches.
+struct FakeApp : AppEntry {
+  void GotoGame() override {}
+  void FinishHotUpdate() override {}
+  Engine::Component* RoutineHost() override { return nullptr; }
+};
+
+// The app component with its plain-Lua switch on, for the length of a test.
+struct PlainLuaOn {
+  FakeApp app;
+  PlainLuaOn() {
+    app.DebugPlainLua = true;
+    AppEntry::SetCurrent(&app);
+  }
+  ~PlainLuaOn() { AppEntry::SetCurrent(nullptr); }
+};
+
 TEST(ResMgrPlainLua, DocumentCopyWinsOverThePackagedOne) {
   StorageEnv env;
+  PlainLuaOn plain;
   env.Pkg("LuaPlain/game/main.lua", "packaged");
   std::string name = "game/main.lua";
   EXPECT_EQ(ResMgr::GetLuaFile(name), "packaged");
@@ -178,6 +196,7 @@ TEST(ResMgrPlainLua, PathForms) {
 
 TEST(ResMgrPlainLua, MissingSourcesAndExistence) {
   StorageEnv env;
+  PlainLuaOn plain;
   env.Pkg("LuaPlain/init.lua", "return 1");
   env.Doc("LuaPlain/net/network.lua", "return 2");
   TestSupport::WriteRaw(env.root + "/secret.lua", "return 3");
@@ -193,13 +212,6 @@ TEST(ResMgrPlainLua, MissingSourcesAndExistence) {
   EXPECT_FALSE(ResMgr::PlainLuaDocumentFileExists("init.lua"));
   EXPECT_TRUE(ResMgr::PlainLuaDocumentFileExists("net/network.lua"));
 }
-
-// An app component as far as the resource side sees it: its switches.
-struct FakeApp : AppEntry {
-  void GotoGame() override {}
-  void FinishHotUpdate() override {}
-  Engine::Component* RoutineHost() override { return nullptr; }
-};
 
 TEST(ResMgrSwitches, ReadThroughTheRunningAppComponent) {
   StorageEnv env;

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "app/AppEntry.h"
 #include "app/DUVuza.h"
 #include "app/Main.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HULoading.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
+#include "resources/KResourceModule.h"
 #include "sdk/LossTrack.h"
 
 namespace Halvorn::AppTest {
@@ -15,6 +17,14 @@ namespace Halvorn::AppTest {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Stands in for the app component in tests that run without one: plain Lua folders on.
+struct PlainLuaEntry : AppEntry {
+  PlainLuaEntry() { DebugPlainLua = true; }
+  void GotoGame() override {}
+  void FinishHotUpdate() override {}
+  Engine::Component* RoutineHost() override { return nullptr; }
+};
 
 fs::path Root() {
   static const fs::path root = [] {
@@ -67,9 +77,12 @@ void AppFixture::SetUp() {
   Engine::Application::persistentDataPath = DataDir();
   Engine::Application::isDebugBuild = false;
   Engine::Application::isEditor = false;
+  KResourceModule::Instance(false);  // the storage locations, as the app component's start makes them
   fs::remove_all(fs::path(DataDir()) / "LuaPlain");
   SetStage("");
   RegisterFrameworkLua();
+  static PlainLuaEntry entry;
+  AppEntry::SetCurrent(&entry);
   LuaModule::ResetForTests();
   Main::_dataCache.clear();
   Main::_isRestarted = false;
@@ -82,6 +95,7 @@ void AppFixture::SetUp() {
 
 void AppFixture::TearDown() {
   Engine::FrameDriver::Reset();
+  AppEntry::SetCurrent(nullptr);
   LuaModule::ResetForTests();
   Engine::Time::timeScale = 1.f;
 }

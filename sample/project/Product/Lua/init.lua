@@ -5,6 +5,7 @@ local main = Halvorn.Main.Instance
 Log.Info("Init: the sample game starts")
 
 local city = require "game/city"
+local storage = require "game/storage"
 local ticker = require "game/ticker"
 
 -- The data cache on Main survives soft restarts.
@@ -13,6 +14,7 @@ main:SetData("sample.runs", tostring(runs + 1))
 Log.Info("Init: run {0} of this process", runs + 1)
 
 city.Start()
+storage.Start(runs + 1)
 ticker.Start(function(frame)
   if frame == 90 then
     Log.Info("Init: {0} frames later the sample game quits", frame)

@@ -1,0 +1,86 @@
+// Runs halvorn-app on the sample game, as ./run does, and checks what it printed and wrote.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AppRun {
+  int status = -1;
+  std::string output;
+};
+
+AppRun RunApp(const std::string& args) {
+  AppRun r;
+  std::string cmd = std::string(HALVORN_APP) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string FreshData(const std::string& name) {
+  const char* env = std::getenv("HALVORN_TEST_TMP");
+  fs::path dir = fs::path(env && *env ? env : ::testing::TempDir()) / "host-e2e" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
+  const std::string data = FreshData("sample");
+  AppRun r = RunApp("--fast --seconds 60 --data " + data);
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"Init: the sample game starts", "Init: run 1 of this process",
+                           "city: 2 buildings, gold 9007199254740993, wood 120",
+                           "owner Halvorn, castle level 3",
+                           "storage: packaged version 1.0.0, document note 'visit 1 with version 1.0.0'",
+                           "ticker: 10 frames passed",
+                           "Init: 90 frames later the sample game quits"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+  // Quitting is the game's own doing: well before the 60 s budget.
+  EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
+  std::ifstream note(data + "/notes/visit.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 1 with version 1.0.0");
+}
+
+TEST(HostEndToEnd, FailingInitMakesTheHostFail) {
+  const std::string root = FreshData("broken");
+  fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);
+  // The plain Lua folder wins over the bundles when the scene's switch is on.
+  fs::create_directories(root + "/packaged/LuaPlain");
+  std::ofstream(root + "/packaged/LuaPlain/init.lua") << "error('broken on purpose')\n";
+  AppRun r = RunApp("--fast --plain-lua --frames 50 --packaged " + root + "/packaged --data " + root + "/data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Lua module \"Init\" failed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("broken on purpose"), std::string::npos) << r.output;
+}
+
+TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
+  AppRun r = RunApp("--lua-api");
+  EXPECT_EQ(r.status, 0);
+  for (const char* name : {"Halvorn.Main", "GotoGame", "Halvorn.Log", "Halvorn.LuaModule", "CreateByNew"})
+    EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
+}
+
+TEST(HostEndToEnd, UnknownOptionIsAnError) {
+  AppRun r = RunApp("--nonsense");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("unknown option --nonsense"), std::string::npos) << r.output;
+}
+
+}  // namespace

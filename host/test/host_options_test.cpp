@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "host/HostOptions.h"
+
+namespace Host {
+namespace {
+
+TEST(HostOptions, DefaultsAndEveryOption) {
+  auto o = ParseHostOptions({}, "P", "D");
+  EXPECT_EQ(o.packaged, "P");
+  EXPECT_EQ(o.data, "D");
+  EXPECT_FALSE(o.frames || o.seconds || o.fast || o.luaApi || o.debugBuild || o.plainLua);
+
+  o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--packaged", "a", "--data", "b",
+                        "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua"},
+                       "P", "D");
+  EXPECT_EQ(*o.frames, 12);
+  EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
+  EXPECT_TRUE(o.fast && o.luaApi && o.debugBuild && o.plainLua);
+  EXPECT_EQ(o.packaged, "a");
+  EXPECT_EQ(o.data, "b");
+  EXPECT_EQ(*o.logLevel, "Warning");
+}
+
+TEST(HostOptions, BadArgumentsNameTheOption) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}};
+  for (const auto& args : bad) {
+    try {
+      ParseHostOptions(args, "P", "D");
+      ADD_FAILURE() << "accepted " << args[0];
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(args[0]), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Host

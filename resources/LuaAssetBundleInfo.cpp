@@ -1,0 +1,32 @@
+#include "resources/LuaAssetBundleInfo.h"
+
+#include "app/Log.h"
+#include "app/Util.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/TextAsset.h"
+#include "resources/BundleConfig.h"
+#include "resources/ResMgr.h"
+
+namespace Halvorn {
+
+LuaAssetBundleInfo::LuaAssetBundleInfo(bool /*readDirect*/, bool useStreaming, std::string luaFile)
+    : _useStreaming(useStreaming), _isReadDirect(false), path(std::move(luaFile)) {
+  ab = LoadBundle();
+}
+
+std::shared_ptr<Engine::AssetBundle> LuaAssetBundleInfo::LoadBundle() {
+  auto file = ResMgr::GetBundleDevicePath(path, path, _isReadDirect, _useStreaming);
+  if (!file) return nullptr;
+  auto bundle = Engine::AssetBundle::LoadFromFile(*file, Util::Offset(path));
+  if (!bundle) Log::Error("Lua bundle {0} could not be opened from {1}", path, *file);
+  return bundle;
+}
+
+std::optional<std::string> LuaAssetBundleInfo::GetLuaFile(const std::string& luaPath) const {
+  if (!ab) return std::nullopt;
+  auto asset = ab->LoadAsset<Engine::TextAsset>(Util::MD5Path(BundleConfig::ToLower(luaPath)));
+  if (!asset) return std::nullopt;
+  return std::string(asset->bytes());
+}
+
+}  // namespace Halvorn
