@@ -10,7 +10,6 @@
 #include "app/Util.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
-#include "platform/lua/EngineTaskLua.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
@@ -63,7 +62,6 @@ void RegisterFrameworkLua() {
   if (done) return;
   done = true;
   Lua::RegisterEngineLua();
-  Lua::RegisterEngineTaskLua();
   RegisterLogLua();
   RegisterUtilLua();
   RegisterResourcePathLua();
