@@ -101,6 +101,7 @@ void LuaBehaviour::ResolveReferences() {
     if (!r.none) {
       Engine::Transform* t = r.path.empty() ? transform() : transform()->Find(r.path);
       if (t && r.component.empty()) target = t->gameObject();
+      else if (t && r.component == "Engine.Transform") target = t;  // every object has one, unregistered
       else if (t) target = t->gameObject()->GetComponent(r.component);
       if (!target)
         Engine::EngineLog::LogWarning("LuaBehaviour " + behaviourName + " on '" + gameObject()->name +

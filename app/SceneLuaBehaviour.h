@@ -18,7 +18,8 @@
 //              "refrences": [null, "Hinge", {"path": "Hinge/Pivot", "component": "Engine.Transform"}]}}
 // "bytes" is a field blob as an array of byte values (FieldBlob::Encode makes it). A reference is
 // null, a path of child names below the component's own object ("" is the object itself), or
-// such a path with the registered type name of one of that object's components. References are
+// such a path with the type name of one of that object's components (a registered name, or
+// "Engine.Transform"). References are
 // resolved when the component sets up, once the whole template exists.
 //
 // A component made while there is no Lua environment stays inert for its whole life. An error
