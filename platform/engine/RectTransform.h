@@ -1,0 +1,15 @@
+#pragma once
+// The rectangle of a UI object. In this stand-in it sits beside the object's Transform (which
+// keeps the placement) and holds the rectangle's size delta: its size minus the size its anchors
+// span.
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector2.h"
+
+namespace Engine {
+
+class RectTransform : public Component {
+ public:
+  Vector2 sizeDelta;
+};
+
+}  // namespace Engine
