@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ namespace Lua {
 class Table;
 class Value;
 }  // namespace Lua
+
+// --- Used by the conversion, scene-object and probe members below ---
+namespace Engine {
+class Component;
+class GameObject;
+class Material;
+class Sprite;
+class Texture2D;
+class Transform;
+struct RaycastHit;
+struct Rect;
+struct Vector2;
+struct Vector3;
+}  // namespace Engine
+namespace Halvorn {
+struct LuaLeakSnapshot;
+}  // namespace Halvorn
 
 namespace Halvorn {
 
@@ -145,9 +163,112 @@ class Util {
   // The MD5Path cache: path -> MD5 and MD5 -> path; entries are never removed.
   static inline std::unordered_map<std::string, std::string> cachedMD5;
   static inline std::unordered_map<std::string, std::string> md5ToPath;
+
+  // ===== Conversions, random numbers, GBK texts, scene objects, device and memory probes =====
+  // (UtilConvert.cpp, UtilObjects.cpp, UtilDevice.cpp; Lua surface in UtilConvertLua.cpp.)
+  // Main thread only.
+
+  // --- Lua values to numbers ---
+  // nil gives 0, a boolean 1 or 0, a text is parsed in the invariant culture, a fraction rounds
+  // half to even. FormatException for a text that is no integer, OverflowException beyond the
+  // range, InvalidCastException for tables and other values (app/ValueText.h).
+  static int32_t Int(const Lua::Value& o);
+  static int64_t Long(const Lua::Value& o);
+  // As a 32-bit float, then rounded to 2 decimals half to even (1.125 gives 1.12).
+  static float Float(const Lua::Value& o);
+  // From the process's one random engine: min up to max - 1 (min when equal;
+  // std::invalid_argument when min > max), and min to max with both ends included.
+  static int32_t Random(int32_t min, int32_t max);
+  static float Random(float min, float max);
+  // Everything after the last "_" (the text itself without one).
+  static std::string Uid(const std::string& uid);
+
+  // --- GBK (code page 936) byte lengths ---
+  // The text's length in GBK bytes; -1 when it does not convert.
+  static int32_t GetGBLength(std::string_view utf8String);
+  // The text cut to its first `limit` GBK bytes (a cut double-byte character is dropped); a text
+  // that fits comes back unchanged. std::invalid_argument for a negative limit.
+  static std::string GetStringByLimit(std::string_view utf8String, int32_t limit);
+
+  // --- Scene objects ---
+  // The object at the child path `subnode` ("a/b") below go (or below go's parent), or none.
+  // std::invalid_argument for no object and, for Peer, an object without a parent.
+  static Engine::GameObject* Child(Engine::GameObject* go, const std::string& subnode);
+  static Engine::GameObject* Child(Engine::Transform* go, const std::string& subnode);
+  static Engine::GameObject* Peer(Engine::GameObject* go, const std::string& subnode);
+  static Engine::GameObject* Peer(Engine::Transform* go, const std::string& subnode);
+  // Generic helpers for framework code, defined in app/UtilObjects.h. Add: none for no object;
+  // else destroys the object's components of type T and adds a new one. Get: the T of the child
+  // at `subnode`, or none (for a component, a missing child throws std::runtime_error).
+  template <class T>
+  static T* Add(Engine::GameObject* go);
+  template <class T>
+  static T* Add(Engine::Transform* go);
+  template <class T>
+  static T* Get(Engine::GameObject* go, const std::string& subnode);
+  template <class T>
+  static T* Get(Engine::Transform* go, const std::string& subnode);
+  template <class T>
+  static T* Get(Engine::Component* go, const std::string& subnode);
+  // Destroys every direct child (at the end of the frame), last first; nothing for none.
+  static void ClearChild(Engine::Transform* go);
+  // The layer of the object and of everything below it, inactive objects included.
+  static void SetObjLayer(Engine::GameObject* obj, int32_t layer);
+  static std::shared_ptr<Engine::Material> GetNewMat(const Engine::Material& mat);
+  // A sprite of the texture's pixel rectangle, normalised pivot, 100 pixels per unit;
+  // std::invalid_argument for no texture or a rectangle outside it.
+  static std::shared_ptr<Engine::Sprite> SpriteCreate(const std::shared_ptr<Engine::Texture2D>& texture,
+                                                      Engine::Rect rect, Engine::Vector2 pivot);
+  // The ray's hit against the default ray-cast layers, unlimited length; all zero for none.
+  static Engine::RaycastHit RaycastLine(Engine::Vector3 worldPosition, Engine::Vector3 direction);
+  // This frame's vertical scroll-wheel delta.
+  static float GetMouseDeltaY();
+
+  // --- Device, language, network ---
+  static std::string GetDevice();
+  // "IOS", "Android", else the platform's enumeration name.
+  static std::string GetDeviceOS();
+  static std::string GetDeviceId();
+  static std::string GetUdid();
+  // Megabytes, as decimal text.
+  static std::string GetDeviceMemory();
+  static int32_t GetSystemInfoProcessorFrequency();
+  static int32_t GetProcessorCount();
+  static std::string GetGraphicsDeviceName();
+  // The system language's name ("English", "ChineseSimplified").
+  static std::string GetLocalLanguage();
+  static std::string GetCountry();
+  // The last unicast address of the family (0 IPv4, 1 IPv6) over every interface, or the empty
+  // text; none when IPv6 is asked for and the system has none.
+  static std::optional<std::string> GetLocalIP(int32_t Addfam);
+  static void GetDeviceAdId() {}
+
+  // --- Memory counters (bytes) and collections ---
+  static double GetMonoHeapSize();
+  static double GetMonoUsedSize();
+  static double GetTotalReservedMemory();
+  static double GetTotalAllocatedMemory();
+  static double GetCSTotalMemory();
+  static double GetUsedHeapMemory();
+  static double GetAllocatedMemoryForGraphicsDriver();
+  // Collect and time; both write "<name>! use <ms> ms" to the engine log.
+  static void MonoGc();
+  static void ResourcesUnloadUnusedAssets();
+
+  // --- Lua heap leak report (the environment of LuaModule::Instance()) ---
+  // Baseline snapshot into lastData; a snapshot into CurrentData (both log their figures).
+  static void GetStartMemoryLeakCheck();
+  static void GetCurrentMemoryLeakCheck();
+  // Compares the heap with lastData and writes the report (depth 2) to
+  // "logs/泄漏报告_{h}时{m}分{s}秒.txt" in the document folder; filesystem_error when it cannot.
+  static void GetConpareMemoryLeakCheck();
+  static inline std::shared_ptr<LuaLeakSnapshot> lastData;
+  static inline std::shared_ptr<LuaLeakSnapshot> CurrentData;
 };
 
 // Installs Util's Lua surface (Halvorn.Util); call once per process.
 void RegisterUtilLua();
+// Installs the Lua surface of the conversion, scene-object and probe members (Halvorn.Util).
+void RegisterUtilConvertLua();
 
 }  // namespace Halvorn
