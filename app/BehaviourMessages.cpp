@@ -12,10 +12,9 @@ namespace LuaBehaviour {
 
 namespace {
 
-// Owner exists, is enabled, and its scene object is switched on by its own flag.
-bool Live(const Engine::Component* c) {
-  return c && c->enabled() && c->gameObject() && !c->gameObject()->IsDestroyed() && c->gameObject()->activeSelf();
-}
+// Owner exists, is enabled, and its scene object is switched on by its own flag. A live component's
+// object is live too: destruction marks the components before their object.
+bool Live(const Engine::Component* c) { return c && c->enabled() && c->gameObject() && c->gameObject()->activeSelf(); }
 
 // `owner` may have been destroyed by the failing callback itself.
 void Report(const Engine::Ref<Engine::Component>& owner, const char* what, const std::string& traceback) {

@@ -96,7 +96,7 @@ void LuaBehaviourCore::Start() { CallLua(luaStart, _cacheTable); }
 
 void LuaBehaviourCore::Update() {
   if (!HasTable()) return;
-  CallLua(luaUpdate, _cacheTable);
+  if (!luaUpdate.IsNil()) luaUpdate.Call<void>(_cacheTable);
   if (Engine::Application::isFocused != isFocused) {
     isFocused = Engine::Application::isFocused;
     CallLua(luaChangeFocused, _cacheTable, isFocused);

@@ -72,8 +72,6 @@ class LuaBehaviourCore : public Engine::Component {
  public:
   // The Lua class module of this component; empty until it is added through the registry.
   std::string LuaPath;
-  // The last application focus the per-frame check saw.
-  bool isFocused = true;
 
   // The Lua instance (nil when absent).
   const Lua::Table& LuaTable() const { return _cacheTable; }
@@ -120,9 +118,16 @@ class LuaBehaviourCore : public Engine::Component {
   void CallLua(const Lua::Function& fn, const A&... args);
   static void ReleaseRecords(LuaBehaviourRegistry& reg, const Engine::GameObject& object);
 
+  // What each frame reads, side by side.
   Lua::Table _cacheTable;
-  Lua::Function luaAwake, luaStart, luaUpdate, luaLateUpdate, luaFixedUpdate, luaOnDestroy, luaChangeFocused,
-      luaChangePaused, luaKeyEscape;
+  Lua::Function luaUpdate, luaLateUpdate, luaFixedUpdate;
+
+ public:
+  // The last application focus the per-frame check saw.
+  bool isFocused = true;
+
+ private:
+  Lua::Function luaAwake, luaStart, luaOnDestroy, luaChangeFocused, luaChangePaused, luaKeyEscape;
 };
 
 // A population: the component class Self with its own registries and the static operations
