@@ -124,7 +124,9 @@ TEST_F(LuaModuleTest, CreateByNewCases) {
     }
     auto result = module.CreateByNew(name, Lua::Value("t"));
     EXPECT_EQ(result.has_value(), c.table);
-    if (result) EXPECT_EQ(result->Get<std::string>("target"), "t");
+    if (result) {
+      EXPECT_EQ(result->Get<std::string>("target"), "t");
+    }
   }
 }
 
