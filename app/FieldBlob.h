@@ -12,6 +12,9 @@
 // that many UTF-8 bytes (a lua value is the text of a Lua expression); bool = one byte, non-zero
 // true; float = IEEE 754 double; object = unsigned 16-bit index into the component's reference
 // list, counted from 1, 0 for none.
+//
+// Lua values are run as code when decoded: like Lua sources, they come only from the app's own
+// bundles (templates), never from the network.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -2,22 +2,8 @@
 
 #include "app/Log.h"
 #include "platform/lua/Error.h"
-#include "platform/lua/State.h"
 
 namespace Halvorn {
-
-namespace {
-
-// f(table.unpack(args, 1, n)): passes a list of values as separate arguments, nils included.
-// Kept compiled for the environment it was last used in.
-const Lua::Function& Unpacker(Lua::State& env) {
-  static Lua::Function unpacker;
-  if (!unpacker.IsAlive() || unpacker.GetState() != &env)
-    unpacker = env.LoadBuffer("local f, args, n = ...\nf(table.unpack(args, 1, n))\n", "=XLuaEvent.CallEvent");
-  return unpacker;
-}
-
-}  // namespace
 
 void XLuaEvent::AddEvent(const std::string& _event, const Lua::Function& _callback) {
   _callbacks.erase(_event);
@@ -41,7 +27,7 @@ void XLuaEvent::CallEvent(const std::string& _event, const std::vector<Lua::Valu
     return;
   }
   if (fn.IsNil()) throw Lua::Error("XLuaEvent.CallEvent " + _event + ": the registered function is nil");
-  Unpacker(*fn.GetState()).Call<void>(fn, args, static_cast<int64_t>(args.size()));
+  fn.CallList<void>(args);
 }
 
 }  // namespace Halvorn
