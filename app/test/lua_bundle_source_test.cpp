@@ -118,6 +118,23 @@ TEST_F(LuaBundleSourceTest, AGroupThatFailedToOpenIsTriedAgain) {
   EXPECT_EQ(ResMgr::GetLuaFile(rel), "return 1\n");
 }
 
+TEST_F(LuaBundleSourceTest, ClearBundleConfReadsTheMapsAgain) {
+  Put("Product/Lua/game/a.lua", "return 1\n");
+  Pack();
+  EXPECT_TRUE(ResMgr::LuaFileExist("game/a"));
+  auto first = ResMgr::ConfBundle();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ResMgr::ConfBundle(), first) << "loaded once, then kept";
+
+  Put("Product/Lua/game/new.lua", "return 2\n");
+  Pack::Packer packer({project_.string(), PackagedDir(), "Android"});
+  ASSERT_TRUE(packer.Run());
+  EXPECT_FALSE(ResMgr::LuaFileExist("game/new")) << "the cached maps still hold the old list";
+  ResMgr::ClearBundleConf();
+  EXPECT_TRUE(first->isUnloaded());
+  EXPECT_TRUE(ResMgr::LuaFileExist("game/new"));
+}
+
 struct PlainCase {
   bool plainSwitch;
   bool debugBuild;
