@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 
 #include "app/Util.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -136,22 +136,6 @@ BENCHMARK(BM_Zlib_Deflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Util_Unzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib_Inflate)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* what, const std::string& ours, const std::string& baseline) const {
-    auto a = perIteration.find(ours), b = perIteration.find(baseline);
-    if (a == perIteration.end() || b == perIteration.end() || b->second <= 0) return;
-    std::printf("%s: ours / baseline = %.3fx\n", what, a->second / b->second);
-  }
-  std::map<std::string, double> perIteration;
-};
 
 }  // namespace
 
