@@ -4,7 +4,10 @@
 
 #include "app/DUVuza.h"
 #include "app/Log.h"
+#include "app/LuaBehaviour.h"
 #include "app/LuaModule.h"
+#include "app/SceneLuaBehaviour.h"
+#include "app/XLuaEvent.h"
 #include "app/Main.h"
 #include "app/ResourcePath.h"
 #include "app/Util.h"
@@ -66,6 +69,10 @@ void RegisterFrameworkLua() {
   RegisterUtilLua();
   RegisterResourcePathLua();
   RegisterLuaModuleLua();
+  RegisterXLuaEventLua();
+  RegisterLuaBehaviourLua();
+  ::LuaBehaviour::RegisterSceneLuaBehaviourLua();
+  RegisterLuaComponentTypes();  // the Lua components Lua and templates add by type name
   RegisterKResourceModuleLua();
   RegisterBundleConfigLua();
   RegisterResMgrLua();

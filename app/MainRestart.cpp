@@ -5,7 +5,10 @@
 
 #include "app/DUVuza.h"
 #include "app/Log.h"
+#include "app/LuaBehaviour.h"
 #include "app/LuaModule.h"
+#include "app/PreLuaBehaviour.h"
+#include "app/XLuaEvent.h"
 #include "app/Main.h"
 #include "app/Util.h"
 #include "hotupdate/GameVersion.h"
@@ -52,6 +55,7 @@ void Main::executeRestart() {
   isRestart = true;
 
   Step("network Lua table", [] { NetworkManager::DisposeLuaTable(); });
+  Step("world map Lua components", [] { LuaBehaviour::RemoveBehaviours(std::string("prefabs/worldmap"), false); });
   Step("City(Clone)", [] {
     if (auto* city = Engine::GameObject::Find("City(Clone)")) Engine::Object::Destroy(city);
   });
@@ -75,6 +79,11 @@ void Main::executeRestart() {
     HULoading::Close();
   });
   Step("UI stage", [] { UIPackage::Stage::Dispose(); });
+  Step("Lua component tables", [] {
+    PreLuaBehaviour::DisposeLuaTable(false);
+    LuaBehaviour::DisposeLuaTable(false);
+  });
+  Step("Lua event table", [] { XLuaEvent::Clear(); });
   Engine::Time::timeScale = 1.f;
   doStartGame();
 }

@@ -48,14 +48,17 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "city: 2 buildings, gold 9007199254740993, wood 120",
                            "owner Halvorn, castle level 3",
                            "storage: packaged version 1.0.0, document note 'visit 1 with version 1.0.0'",
-                           "ticker: 10 frames passed",
+                           "ticker: 10 frames passed", "windmill: awake on Windmill", "windmill: 30 turns",
+                           "Init: 60 frames later the sample game restarts", "LoginModel: disposed",
+                           "Restart 1", "deinit: the game let go of its state", "Restart 4",
+                           "Init: run 2 of this process", "释放lua环境",
                            "Init: 90 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 1 with version 1.0.0");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
 }
 
 TEST(HostEndToEnd, FailingInitMakesTheHostFail) {

@@ -15,8 +15,16 @@ Log.Info("Init: run {0} of this process", runs + 1)
 
 city.Start()
 storage.Start(runs + 1)
+
+-- A scene object with a Lua-driven component; the soft restart tears it down.
+local windmill = Engine.GameObject.New("Windmill")
+Halvorn.LuaBehaviour.AddLuaComponent(windmill, "game/windmill")
+
 ticker.Start(function(frame)
-  if frame == 90 then
+  if frame == 60 and runs == 0 then
+    Log.Info("Init: {0} frames later the sample game restarts", frame)
+    main:Restart()
+  elseif frame == 90 and runs > 0 then
     Log.Info("Init: {0} frames later the sample game quits", frame)
     Engine.Application.Quit()
   end
