@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/FieldBlob.h"
 #include "app/SafePath.h"
 #include "app/Util.h"
 #include "platform/engine/AssetBundle.h"
@@ -188,6 +189,41 @@ class PackJob {
   }
 
   // Rewrites every {"$asset": path} below `j` to the asset's name in its bundle.
+  // Scene-configured Lua components carry their field values as blobs. A template may write them
+  // readably, as "values": {"name": {"type": "int", "value": 5}, ...} among the component's
+  // fields; they become "mount": {"datas": [{"name", "bytes"}]} with the runtime's own encoder.
+  void EncodeLuaFieldValues(json& node, const SourceFile& from, int depth) {
+    if (depth > kMaxJsonDepth || !node.is_object()) return;
+    if (auto cs = node.find("components"); cs != node.end() && cs->is_array()) {
+      for (json& c : *cs) {
+        if (!c.is_object() || c.value("type", "") != "LuaBehaviour.LuaBehaviour") continue;
+        json& fields = c["fields"];
+        if (!fields.is_object() || !fields.contains("values")) continue;
+        const json values = fields["values"];
+        fields.erase("values");
+        if (!values.is_object()) {
+          Fail(from.rel + ": the Lua component's \"values\" must be an object");
+          continue;
+        }
+        json& datas = fields["mount"]["datas"];
+        if (!datas.is_array()) datas = json::array();
+        for (const auto& [name, v] : values.items()) {
+          if (!v.is_object() || !v.contains("type") || !v["type"].is_string() || !v.contains("value")) {
+            Fail(from.rel + ": Lua field " + name + " needs {\"type\": word, \"value\": ...}");
+            continue;
+          }
+          try {
+            datas.push_back({{"name", name}, {"bytes", LuaBehaviour::FieldBlob::Encode(v["type"].get<std::string>(), v["value"])}});
+          } catch (const std::exception& e) {
+            Fail(from.rel + ": Lua field " + name + ": " + e.what());
+          }
+        }
+      }
+    }
+    if (auto children = node.find("children"); children != node.end() && children->is_array())
+      for (json& child : *children) EncodeLuaFieldValues(child, from, depth + 1);
+  }
+
   void RewriteAssetRefs(json& j, const SourceFile& from, int depth) {
     if (depth > kMaxJsonDepth) {
       Fail(from.rel + ": nested deeper than " + std::to_string(kMaxJsonDepth));
@@ -269,6 +305,7 @@ class PackJob {
       auto j = ReadJsonFile(f);
       if (!j) return;
       RewriteAssetRefs(*j, f, 0);
+      EncodeLuaFieldValues(*j, f, 0);
       entry.kind = AssetKind::Template;
       entry.meta = j->dump();
       std::string error;
