@@ -11,10 +11,14 @@ namespace Halvorn {
 
 LuaAssetBundleInfo::LuaAssetBundleInfo(bool /*readDirect*/, bool useStreaming, std::string luaFile)
     : _useStreaming(useStreaming), _isReadDirect(false), path(std::move(luaFile)) {
-  ab = LoadBundle();
+  ab = Open();
 }
 
-std::shared_ptr<Engine::AssetBundle> LuaAssetBundleInfo::LoadBundle() {
+Engine::Task<std::shared_ptr<Engine::AssetBundle>> LuaAssetBundleInfo::LoadBundle(bool, bool, LoadQueuePriority) {
+  return Engine::Task<std::shared_ptr<Engine::AssetBundle>>::FromResult(Open());
+}
+
+std::shared_ptr<Engine::AssetBundle> LuaAssetBundleInfo::Open() const {
   auto file = ResMgr::GetBundleDevicePath(path, path, _isReadDirect, _useStreaming);
   if (!file) return nullptr;
   auto bundle = Engine::AssetBundle::LoadFromFile(*file, Util::Offset(path));

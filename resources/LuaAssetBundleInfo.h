@@ -6,25 +6,30 @@
 #include <optional>
 #include <string>
 
+#include "resources/AssetBundleInfo.h"
+
 namespace Engine {
 class AssetBundle;
 }
 
 namespace Halvorn {
 
-class LuaAssetBundleInfo {
+class LuaAssetBundleInfo : public IAssetBundleInfo {
  public:
   // `readDirect` is not used (the record never reads directly); the bundle opens at once.
   LuaAssetBundleInfo(bool readDirect, bool useStreaming, std::string luaFile);
 
-  bool useStreaming() const { return _useStreaming; }
-  void SetUseStreaming(bool value) { _useStreaming = value; }
-  bool isReadDirect() const { return _isReadDirect; }
-  void SetIsReadDirect(bool value) { _isReadDirect = value; }
-
-  // The synchronous open of the bundle's file at Util.Offset(path); none when it cannot be found
-  // or opened.
-  std::shared_ptr<Engine::AssetBundle> LoadBundle();
+  bool useStreaming() const override { return _useStreaming; }
+  void SetUseStreaming(bool value) override { _useStreaming = value; }
+  bool isReadDirect() const override { return _isReadDirect; }
+  void SetIsReadDirect(bool value) override { _isReadDirect = value; }
+  void UpdatePath() override {}
+  // The synchronous open of the bundle's file at Util.Offset(path), whatever the arguments; none
+  // when it cannot be found or opened.
+  Engine::Task<std::shared_ptr<Engine::AssetBundle>> LoadBundle(bool fromDep, bool isAsync,
+                                                                LoadQueuePriority priority) override;
+  void UnloadBundle() override {}
+  void ResetState() override {}
   // The bytes of the source at luaPath; none when the asset is missing or no bundle is open.
   std::optional<std::string> GetLuaFile(const std::string& luaPath) const;
 
@@ -32,6 +37,9 @@ class LuaAssetBundleInfo {
   bool _isReadDirect = false;
   std::shared_ptr<Engine::AssetBundle> ab;
   std::string path;
+
+ private:
+  std::shared_ptr<Engine::AssetBundle> Open() const;
 };
 
 }  // namespace Halvorn

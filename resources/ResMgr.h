@@ -1,27 +1,42 @@
 #pragma once
-// The resource manager: one object (Instance) with mostly static state. So far it holds the file
-// search strategy (whether downloaded files in the document folder take precedence over the
-// packaged ones), the static readers and writers of single resource files, the Lua source lookup
-// and the per-frame and tear-down entry points that the app calls. The app component's editor
+// The resource manager: one object (Instance) with mostly static state. It holds the file search
+// strategy (whether downloaded files in the document folder take precedence over the packaged
+// ones), the static readers and writers of single resource files, the Lua source lookup, and the
+// bundle side: the path-to-bundle lookup, the cache of bundle records, bundle requests with their
+// dependencies, on-demand downloads, the hand-off of download completions to the main thread,
+// and the shared load-queue set with its cancellation source. The app component's editor
 // switches are read through AppEntry::Current() (none before the app component starts). Main
-// thread only.
+// thread only, except EnqueueDownloadCompletion.
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
+#include "app/Log.h"
+#include "platform/engine/Cancellation.h"
+#include "platform/engine/Task.h"
+#include "resources/AssetBundleInfo.h"
+#include "resources/IFileDownloader.h"
 #include "resources/LuaAssetBundleInfo.h"
+#include "resources/ResourceQueue.h"
 
 namespace Engine {
 class AssetBundle;
+class AssetBundleManifest;
 class SpriteAtlas;
-}
+}  // namespace Engine
 
 namespace Halvorn {
 
-class ResMgr {
+class ResMgr : public IAssetBundleSource {
  public:
+  // The first use also points the queues' log hooks at Log and at LogBundleInfo.
   static ResMgr& Instance();
 
   // --- File search strategy, versions and resource files ---
@@ -89,10 +104,6 @@ class ResMgr {
   // Unloads the open Lua group bundles and forgets them.
   static void ClearLuaBundles();
 
-  // The device path of a bundle file: none (logged) when it is neither packaged nor downloaded.
-  static std::optional<std::string> GetBundleDevicePath(const std::string& bundlePath, const std::string& dirName,
-                                                        bool isReadDirect, bool useStreaming);
-
   // --- Configuration bundle ---
   // The bundle "confs" with the bundle-name maps, loaded on first access (none when it cannot be;
   // the next access tries again).
@@ -100,19 +111,102 @@ class ResMgr {
   // Unloads the configuration bundle and drops the cached maps, so the next lookup reads them anew.
   static void ClearBundleConf();
 
-  // --- Entry points that the bundle and queue side fills in ---
-  void GCBundle() {}                          // periodic collection of idle bundles
-  static void PreLoadGameFiles() {}           // starts loading the UI package bundles
-  static void DisposeAll() {}                 // resource reset of a soft restart
-  static void ProcessDownloadCompletions() {} // hands finished downloads to the main thread
-  static void UpdateQueues() {}               // per-frame step of the load-queue set
-  static void DestroyQueues() {}              // tear-down of the load-queue set
+  // --- Bundle records, requests, dependencies and downloads ---
+  using IResourceQueue = Framework::ResAssets::LoadHelper::IResourceQueue;
+  using BundleNameTuple = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
+  // The bundle and queue trace, written at Info only while DoLogInfo is on (it is off).
+  static inline bool DoLogInfo = false;
+  template <class... A>
+  static void LogBundleInfo(std::string_view log, const A&... args) {
+    if (DoLogInfo) Log::Info(log, args...);
+  }
+
+  // The records by bundle name.
+  static inline std::unordered_map<std::string, std::shared_ptr<AssetBundleInfo>> bundleInfoCaches;
+  // The cancellation source of every load; CancelLoadTask replaces it.
+  static inline Engine::CancellationTokenSource cancelCts;
+  static constexpr int MaxDownloadCompletionsPerFrame = 2;
+
+  // What the on-demand download item needs of the hot-update side, which sits above the
+  // resources and installs it at start-up: the dynamic file version list's lookups (none while
+  // there is no list or it lacks the file) and a new single-file downloader.
+  struct DynamicFileSource {
+    std::function<std::optional<std::string>(const std::string& fileName)> GetFilePath;
+    std::function<std::optional<std::string>(const std::string& fileName)> GetFileMd5;
+    std::function<std::unique_ptr<FileDownloader::IFileDownloader>()> CreateDownloader;
+  };
+  static inline DynamicFileSource DynamicFiles;
+
+  // The lower-cased path, or its nearest mapped parent folder, looked up in the bundle-name map
+  // (isDep false: (bundle name, matched key)) or, for a bundle name, in the reverse map (isDep
+  // true: (bundle name, its asset path or folder)). (none, none) when nothing matches.
+  BundleNameTuple GetBundleNameTuple(const std::string& path, bool isDep);
+  // The record of the path's bundle, made and cached unless `disableCreate`; none when the path
+  // maps to no bundle.
+  std::shared_ptr<AssetBundleInfo> GetAssetBundleInfo(const std::string& assetPath, bool disableCreate, bool isDep);
+  // One reference taken, the bundle loaded within the call; the record whatever the outcome
+  // (callers test Loaded), none when the path maps to no bundle.
+  std::shared_ptr<AssetBundleInfo> LoadBundle(const std::string& bundleOrAssetPath, bool loadAllAssets,
+                                              LoadQueuePriority priority);
+  Engine::Task<std::shared_ptr<AssetBundleInfo>> LoadBundleAsync(const std::string& bundleOrAssetPath,
+                                                                 bool loadAllAssets, LoadQueuePriority priority);
+  // The engine bundle of a path; takes a reference only when it had to load it. With
+  // `loadAllAssets` only an existing record is used.
+  std::shared_ptr<Engine::AssetBundle> GetAssetBundle(const std::string& bundleOrAssetPath, bool loadAllAssets = false);
+  // One reference back, or (Unload) the record dropped from the cache and unloaded. A path
+  // without a record does nothing.
+  void ReleaseBundle(const std::string& bundlePath, bool Unload);
+  // Loads every manifest dependency of the bundle (one dependency reference each, also when the
+  // result is false); true when all of them are loaded. Synchronous loads end within the call. A
+  // dependency whose own dependency stage is running and that depends back on this bundle (a
+  // cycle) gets its reference but is not entered again.
+  Engine::Task<bool> LoadBundleDependency(AssetBundleInfo& bundle, bool isAsync, LoadQueuePriority priority) override;
+  Engine::Task<bool> LoadBundleDependency(const std::string& bundleName, bool isAsync,
+                                          LoadQueuePriority priority) override;
+  // One dependency reference back on each manifest dependency that has a record.
+  void ReleaseBundleDependency(AssetBundleInfo& bundle) override;
+  void ReleaseBundleDependency(const std::string& bundleName) override;
+  bool HasBundleDependency(const std::string& bundleName);
+  // The device path of a bundle file: none (logged) when it is neither packaged nor downloaded.
+  static std::optional<std::string> GetBundleDevicePath(const std::string& bundlePath, const std::string& dirName,
+                                                        bool isReadDirect, bool useStreaming);
+  // Downloads one on-demand file (a path below the bundle folder) into the document folder.
+  Engine::Task<bool> DownloadDynamicFile(const std::string& filePath, LoadQueuePriority priority);
+  // The download stage of the bundle of an asset path, or (FromPath) of a bundle name.
+  Engine::Task<bool> DownloadBundleAsync(const std::string& bundleOrAssetPath, LoadQueuePriority priority);
+  Engine::Task<bool> DownloadBundleFromPathAsync(const std::string& bundleOrAssetPath, LoadQueuePriority priority);
+  // Any thread: posts an action for the main thread (an empty one is ignored).
+  static void EnqueueDownloadCompletion(std::function<void()> runOnMainThread);
+  // Main thread, once a frame: runs at most MaxDownloadCompletionsPerFrame posted actions; one
+  // that fails is logged and counts.
+  static void ProcessDownloadCompletions();
+  // The load-queue set, made on first use with the cancellation source current then.
+  static IResourceQueue& ResQueue();
+  // Cancels every load in flight and puts a new cancellation source in place.
+  static void CancelLoadTask();
+  // The manifest asset of the platform bundle, loaded on first access (none while it cannot be).
+  static std::shared_ptr<Engine::AssetBundleManifest> BundleManifest();
+
+  // --- Entry points of the app component and the game root ---
+  void GCBundle() {}                 // periodic collection of idle bundles
+  static void PreLoadGameFiles() {}  // starts loading the UI package bundles
+  // Resource reset of a soft restart: drops the records and the Lua source bundles, cancels the
+  // loads, drops the queue set, unloads every engine bundle and forgets the manifest, the
+  // configuration bundle and the name maps.
+  static void DisposeAll();
+  static void UpdateQueues() { ResQueue().Update(); }
+  static void DestroyQueues() { ResQueue().OnDestroy(); }
   // The atlas behind an engine atlas request; none until assets load from bundles.
   static std::shared_ptr<Engine::SpriteAtlas> GetSpriteAtlas(const std::string&) { return nullptr; }
 
  private:
-  ResMgr() = default;
+  ResMgr();
   static inline std::shared_ptr<Engine::AssetBundle> _ConfBundle;
+  static inline std::shared_ptr<Engine::AssetBundleManifest> _assetBundleManifest;
+  static inline std::unique_ptr<IResourceQueue> _ResQueue;
+  static inline std::mutex _downloadCompletionMutex;
+  static inline std::deque<std::function<void()>> _downloadCompletionQueue;
 };
 
 // Installs ResMgr's Lua surface; once per process.

@@ -1,7 +1,7 @@
 // ResMgr's Lua source lookup: the plain folders and the development folders (only in debug builds
 // or outside production stages, since they run code nobody checked), the "filetobundle" map of
 // the configuration bundle, and the Lua group bundles, each opened once; plus the configuration
-// bundle itself and the device path of a bundle file.
+// bundle itself.
 #include <filesystem>
 
 #include "app/AppEntry.h"
@@ -115,18 +115,6 @@ std::optional<std::string> ResMgr::getCachedFiles(std::string& relPath) {
   if (found == cachedLuaFiles->end()) return std::nullopt;
   relPath = found->second;
   return Util::GetFileBytes(relPath);
-}
-
-std::optional<std::string> ResMgr::GetBundleDevicePath(const std::string& bundlePath, const std::string& /*dirName*/,
-                                                       bool isReadDirect, bool /*useStreaming*/) {
-  if (isReadDirect) return std::nullopt;
-  const std::string rel = KResourceModule::BundlesPathRelative() + bundlePath;
-  if (bundlePath.starts_with("dynamicres/")) return KResourceModule::DocumentPath() + rel;
-  std::optional<std::string> full;
-  if (KResourceModule::GetResourceFullPath(rel, false, full, false) != GetResourceFullPathType::Invalid && full)
-    return full;
-  Log::Error("LoadBundleFromFile failed, file not exists!, relPath: {0}", bundlePath);
-  return std::nullopt;
 }
 
 std::shared_ptr<Engine::AssetBundle> ResMgr::ConfBundle() {
