@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <istream>
-#include <mutex>
 #include <thread>
 
 #include "app/ProcessRandom.h"
@@ -215,7 +214,6 @@ class Lookups {
   }
 
   void Start(const std::string& host, KTool::IpCallback callback) {
-    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
       if (it->done->load()) {
         it->thread.join();
@@ -253,9 +251,9 @@ class Lookups {
     callback(address);
   }
 
-  std::mutex mutex_;  // workers_
+  // Main thread only; a worker touches nothing here but its own `done` flag.
   std::vector<Worker> workers_;
-  std::map<uint64_t, KTool::IpCallback> pending_;  // main thread
+  std::map<uint64_t, KTool::IpCallback> pending_;
   uint64_t nextId_ = 1;
 };
 

@@ -29,7 +29,7 @@ TEST(KEngineToolExtensionsTest, ContainsFilterFirstAndLast) {
   EXPECT_TRUE(K::KContains(source, 3));
   EXPECT_FALSE(K::KContains(source, 9));
   const std::vector<std::optional<int>> withNone{1, std::nullopt};
-  EXPECT_TRUE(K::KContains(withNone, std::optional<int>())) << "two absent values are equal";
+  EXPECT_TRUE(K::KContains(withNone, std::nullopt)) << "an absent value is found";
   EXPECT_EQ(K::KFilter(source, [](int v) { return v % 2 == 0; }), (Ints{2, 4}));
   const KFilterAction<std::string, int> big = [](const std::string&, int v) { return v > 1; };
   const std::map<std::string, int> scores{{"a", 1}, {"b", 2}, {"c", 3}};
