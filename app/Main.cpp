@@ -6,6 +6,7 @@
 #include "app/DUVuza.h"
 #include "app/Log.h"
 #include "app/LuaModule.h"
+#include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
@@ -61,6 +62,8 @@ void Main::Start() {
   Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
   KResourceModule::Instance(false);
   ResMgr::SetFileSearchStrategy();
+  // On-demand bundles: the resource side asks the hot-update side's list and downloader.
+  DynamicFileVersionList::InstallResourceSource();
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");

@@ -183,4 +183,7 @@ class AssetBundleInfo : public IAssetBundleInfo, public std::enable_shared_from_
   int _depStageRunning = 0;
 };
 
+// Installs the Lua surface of the bundle records; once per process (ResMgr's registration does).
+void RegisterAssetBundleInfoLua();
+
 }  // namespace Halvorn

@@ -181,6 +181,8 @@ class ResMgr : public IAssetBundleSource {
   // Main thread, once a frame: runs at most MaxDownloadCompletionsPerFrame posted actions; one
   // that fails is logged and counts.
   static void ProcessDownloadCompletions();
+  // Posted actions not run yet; any thread.
+  static size_t PendingDownloadCompletions();
   // The load-queue set, made on first use with the cancellation source current then.
   static IResourceQueue& ResQueue();
   // Cancels every load in flight and puts a new cancellation source in place.

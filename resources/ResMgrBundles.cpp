@@ -298,6 +298,11 @@ void ResMgr::ProcessDownloadCompletions() {
   }
 }
 
+size_t ResMgr::PendingDownloadCompletions() {
+  std::lock_guard<std::mutex> lock(_downloadCompletionMutex);
+  return _downloadCompletionQueue.size();
+}
+
 ResMgr::IResourceQueue& ResMgr::ResQueue() {
   if (!_ResQueue) {
     Instance();  // the queues' log hooks

@@ -1,13 +1,20 @@
 // Lua surface of ResMgr (Halvorn.ResMgr) as it stands: the file search strategy, the single-file
-// readers and writers, the Lua source lookup and the resource entry points. GetLuaFile returns
-// the bytes (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
+// readers and writers, the Lua source lookup, bundle requests, dependencies and downloads (the
+// awaitable ones as task objects), and the resource entry points. GetLuaFile returns the bytes
+// (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
+// The cancellation source of the loads is not reachable from Lua.
 #include "platform/engine/AssetBundle.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/TaskObject.h"
 #include "resources/ResMgr.h"
 
 namespace Halvorn {
 
 void RegisterResMgrLua() {
+  using LQP = LoadQueuePriority;
+  Lua::Enum<LQP>("Halvorn.Framework.Utility.AsyncQueue.LoadQueuePriority",
+                 {{"Low", 0}, {"Normal", 1}, {"High", 2}, {"Max", 3}});
+  RegisterAssetBundleInfoLua();
   static const std::string stage = ResMgr::StageFileName, version = ResMgr::VersionFileName,
                            luaVersion = ResMgr::LuaVersionDir, plainDir = ResMgr::PlainLuaStreamingDir;
   Lua::Class<ResMgr>("Halvorn.ResMgr")
@@ -49,6 +56,32 @@ void RegisterResMgrLua() {
       .StaticField("toCacheDirs", &ResMgr::toCacheDirs)
       .StaticProperty("cachedLuaFiles", [] { return ResMgr::cachedLuaFiles; },
                       [](std::optional<std::map<std::string, std::string>> files) { ResMgr::cachedLuaFiles = std::move(files); })
+      // Bundle requests, dependencies and downloads
+      .Method("GetAssetBundle", [](ResMgr& m, const std::string& path) { return m.GetAssetBundle(path); })
+      .Method("GetAssetBundle",
+              [](ResMgr& m, const std::string& path, bool loadAllAssets) { return m.GetAssetBundle(path, loadAllAssets); })
+      .Method("LoadBundle", &ResMgr::LoadBundle, Lua::Defaults(false, LQP::Normal))
+      .Method("LoadBundleAsync", &ResMgr::LoadBundleAsync, Lua::Defaults(false, LQP::Normal))
+      .Method("ReleaseBundle", &ResMgr::ReleaseBundle, Lua::Defaults(false))
+      .Method("LoadBundleDependency",
+              [](ResMgr& m, const std::string& bundleName, bool isAsync, LQP priority) {
+                return m.LoadBundleDependency(bundleName, isAsync, priority);
+              },
+              Lua::Defaults(true, LQP::Normal))
+      .Method("LoadBundleDependency",
+              [](ResMgr& m, AssetBundleInfo& bundle, bool isAsync, LQP priority) {
+                return m.LoadBundleDependency(bundle, isAsync, priority);
+              },
+              Lua::Defaults(true, LQP::Normal))
+      .Method("HasBundleDependency", &ResMgr::HasBundleDependency)
+      .Method("ReleaseBundleDependency",
+              [](ResMgr& m, const std::string& bundleName) { m.ReleaseBundleDependency(bundleName); })
+      .Method("ReleaseBundleDependency", [](ResMgr& m, AssetBundleInfo& bundle) { m.ReleaseBundleDependency(bundle); })
+      .Method("DownloadDynamicFile", &ResMgr::DownloadDynamicFile, Lua::Defaults(LQP::Normal))
+      .Method("DownloadBundleAsync", &ResMgr::DownloadBundleAsync, Lua::Defaults(LQP::Normal))
+      .Method("DownloadBundleFromPathAsync", &ResMgr::DownloadBundleFromPathAsync, Lua::Defaults(LQP::Normal))
+      .StaticMethod("GetBundleDevicePath", &ResMgr::GetBundleDevicePath)
+      .StaticMethod("EnqueueDownloadCompletion", &ResMgr::EnqueueDownloadCompletion)
       // Configuration bundle
       .StaticProperty("ConfBundle", [] { return ResMgr::ConfBundle(); })
       .StaticMethod("ClearBundleConf", &ResMgr::ClearBundleConf)

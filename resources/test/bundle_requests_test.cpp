@@ -279,6 +279,7 @@ TEST_F(BundleRequestTest, CompletionsRunTwoPerFrameAndAFailureCounts) {
       ran.push_back(i);
       if (i == 1) throw std::runtime_error("boom");
     });
+  EXPECT_EQ(ResMgr::PendingDownloadCompletions(), 5u);  // the empty action was ignored
   ResMgr::ProcessDownloadCompletions();
   EXPECT_EQ(ran, (std::vector<int>{0, 1}));
   EXPECT_EQ(log.Count("ProcessDownloadCompletions: boom", LogType::Error), 1);

@@ -1,0 +1,56 @@
+#pragma once
+// The version list of the on-demand files ("dynamicres_version_list": lines "name=md5=size",
+// gzip-compressed, a copy in the document folder winning over the packaged one) and the two
+// questions the resource manager asks of it: a file's URL on the update server and its MD5.
+// Entries whose name could leave the on-demand folder, or whose MD5 is not 32 hexadecimal
+// digits, are never answered. Main thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace Halvorn {
+
+// One list entry.
+struct FileVersion {
+  std::string Name;
+  std::string Url;
+  std::string MD5;
+  int64_t Size = 0;
+  int32_t Priority = 0;
+};
+
+class DynamicFileVersionList {
+ public:
+  static constexpr const char* VersionListFileName = "dynamicres_version_list";
+
+  // Entries by name: one per line of three "="-separated fields (white space around the size is
+  // accepted); empty lines are skipped, other lines skipped with the Info line "Invalid file
+  // info: " and their first field. Each URL is hostUrl (without trailing "/") + "/" + name + "."
+  // + md5, or name + "." + md5 without a host.
+  static std::unordered_map<std::string, FileVersion> ParseVersionListText(const std::string& content,
+                                                                           const std::string& hostUrl);
+
+  // Reads the list, the document copy when there is one, else the packaged one; the files are
+  // served below hostUrl. Without either copy the list stays empty (engine error log).
+  void LoadList(const std::string& hostUrl);
+  // `fileName` begins with "dynamicres/", which is cut off before the lookup. None when no list
+  // is loaded; for a name it does not know, the Info line "fileName not found in remote version
+  // list: {0}" and none.
+  std::optional<std::string> GetFilePath(const std::string& fileName) const;
+  std::optional<std::string> GetFileMd5(const std::string& fileName) const;
+
+  // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
+  // the web file downloader. Once, at start-up.
+  static void InstallResourceSource();
+
+  std::unordered_map<std::string, FileVersion> Remote;
+  std::string RemoteVersionListContent;
+
+ private:
+  // The entry of a file, checked; none (logged) when unknown or unsafe.
+  const FileVersion* Find(const std::string& fileName) const;
+  std::string _hostUrl;
+};
+
+}  // namespace Halvorn

@@ -1,0 +1,94 @@
+// The on-demand files' version list: the line format, where the list is read from, and the two
+// lookups with their refusals.
+#include <gtest/gtest.h>
+
+#include "app/Util.h"
+#include "app/test/util_test_dir.h"
+#include "hotupdate/DynamicFileVersionList.h"
+#include "hotupdate/GameVersion.h"
+#include "hotupdate/WebFileDownloader.h"
+#include "platform/engine/EngineLog.h"
+#include "resources/ResMgr.h"
+
+namespace Halvorn {
+namespace {
+
+using Engine::LogType;
+
+const std::string kA = "0123456789abcdef0123456789abcdef";
+const std::string kB = "fedcba9876543210fedcba9876543210";
+
+TEST(DynamicFileVersionList, ParsesTheLineFormat) {
+  Engine::LogCapture log;
+  const std::string text = "video/intro.mp4=" + kA + "=1234\r\n\nbundle/x=" + kB + "= 77 \r\na=b\n=" + kA +
+                           "=\nbad=" + kA + "=12kb\nlast=" + kB + "=5";
+  auto entries = DynamicFileVersionList::ParseVersionListText(text, "http://cdn/x/dynamicres//");
+  ASSERT_EQ(entries.size(), 4u);
+  const FileVersion& intro = entries.at("video/intro.mp4");
+  EXPECT_EQ(intro.MD5, kA);
+  EXPECT_EQ(intro.Size, 1234);
+  EXPECT_EQ(intro.Priority, 0);
+  EXPECT_EQ(intro.Url, "http://cdn/x/dynamicres/video/intro.mp4." + kA);
+  EXPECT_EQ(entries.at("bundle/x").Size, 77);
+  EXPECT_EQ(entries.at("").Size, 0);  // an empty first field still makes an entry
+  EXPECT_EQ(entries.at("last").Size, 5);
+  EXPECT_EQ(log.Count("Invalid file info: a"), 1);
+  EXPECT_EQ(log.Count("Invalid file info: bad"), 1);
+  EXPECT_EQ(DynamicFileVersionList::ParseVersionListText("n=" + kA + "=1", "").at("n").Url, "n." + kA);
+}
+
+TEST(DynamicFileVersionList, LookupsCutThePrefixAndRefuseWhatIsUnsafe) {
+  Engine::LogCapture log;
+  DynamicFileVersionList list;
+  EXPECT_EQ(list.GetFilePath("dynamicres/video/intro.mp4"), std::nullopt);  // nothing loaded
+  EXPECT_EQ(log.Count("fileName not found"), 0);
+
+  TestSupport::StorageEnv env;
+  env.Pkg("Bundles/Android/dynamicres_version_list",
+          Util::Zip("video/intro.mp4=" + kA + "=10\n../up=" + kA + "=1\nshort=abc=1\n"));
+  list.LoadList("http://cdn/1.0/Bundles/Android/dynamicres/");
+  EXPECT_EQ(list.GetFilePath("dynamicres/video/intro.mp4"),
+            "http://cdn/1.0/Bundles/Android/dynamicres/video/intro.mp4." + kA);
+  EXPECT_EQ(list.GetFileMd5("dynamicres/video/intro.mp4"), kA);
+  EXPECT_EQ(list.GetFileMd5("dynamicres/unknown"), std::nullopt);
+  EXPECT_EQ(log.Count("fileName not found in remote version list: unknown", LogType::Log), 1);
+  EXPECT_EQ(list.GetFilePath("dynamicres/../up"), std::nullopt);
+  EXPECT_EQ(list.GetFileMd5("dynamicres/short"), std::nullopt);
+  EXPECT_EQ(log.Count("the dynamic version list entry", LogType::Error), 2);
+
+  // The document copy wins; without either copy the list is empty.
+  env.Doc("Bundles/Android/dynamicres_version_list", Util::Zip("other=" + kB + "=3\n"));
+  list.LoadList("http://cdn");
+  EXPECT_EQ(list.GetFileMd5("dynamicres/other"), kB);
+  EXPECT_EQ(list.GetFileMd5("dynamicres/video/intro.mp4"), std::nullopt);
+  EXPECT_EQ(list.RemoteVersionListContent, "other=" + kB + "=3\n");
+  std::filesystem::remove(env.doc + "/Bundles/Android/dynamicres_version_list");
+  std::filesystem::remove(env.pkg + "/Bundles/Android/dynamicres_version_list");
+  list.LoadList("http://cdn");
+  EXPECT_TRUE(list.Remote.empty());
+  EXPECT_EQ(log.Count("Bundles/Android/dynamicres_version_list is null", LogType::Error), 1);
+}
+
+TEST(DynamicFileVersionList, TheResourceManagerAsksTheCurrentList) {
+  DynamicFileVersionList::InstallResourceSource();
+  GameVersion::DynamicFileVersion.reset();
+  EXPECT_EQ(ResMgr::DynamicFiles.GetFilePath("dynamicres/x"), std::nullopt);
+  TestSupport::StorageEnv env;
+  env.Pkg("Bundles/Android/dynamicres_version_list", Util::Zip("x=" + kA + "=1"));
+  auto list = std::make_shared<DynamicFileVersionList>();
+  list->LoadList("http://cdn");
+  GameVersion::DynamicFileVersion = list;
+  EXPECT_EQ(ResMgr::DynamicFiles.GetFilePath("dynamicres/x"), "http://cdn/x." + kA);
+  EXPECT_EQ(ResMgr::DynamicFiles.GetFileMd5("dynamicres/x"), kA);
+  auto downloader = ResMgr::DynamicFiles.CreateDownloader();
+  EXPECT_NE(dynamic_cast<FileDownloader::WebFileDownloader*>(downloader.get()), nullptr);
+  GameVersion::DynamicFileVersion.reset();
+  ResMgr::DynamicFiles = {};
+  EXPECT_TRUE(FileDownloader::IsMd5Text(kA));
+  EXPECT_TRUE(FileDownloader::IsMd5Text("0123456789ABCDEF0123456789ABCDEF"));
+  EXPECT_FALSE(FileDownloader::IsMd5Text(kA + "0"));
+  EXPECT_FALSE(FileDownloader::IsMd5Text("0123456789abcdeg0123456789abcdef"));
+}
+
+}  // namespace
+}  // namespace Halvorn

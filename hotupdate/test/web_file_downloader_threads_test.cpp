@@ -1,0 +1,159 @@
+// The web file downloader on its own: what Initialize finds on disk, and Start's outcomes against
+// a loopback server, each marking the download done.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/Util.h"
+#include "app/test/util_test_dir.h"
+#include "hotupdate/WebFileDownloader.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/TaskScheduler.h"
+#include "platform/net/test/support/LoopbackServer.h"
+#include "resources/ResMgr.h"
+
+namespace Halvorn::FileDownloader {
+namespace {
+
+namespace fs = std::filesystem;
+using NetTest::LoopbackServer;
+
+class WebFileDownloaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = TestSupport::FreshDir();
+    body = std::string(4096, 'q') + "tail";
+    md5 = Util::md5(body);
+    target = dir + "/files/clip.mp4";
+    temp = target + "." + md5 + ".tmp";
+    fs::create_directories(dir + "/files");
+  }
+  // Runs the download to its end as the frame loop would.
+  void Finish(WebFileDownloader& d, float duration = 40.f, Engine::CancellationToken token = {}) {
+    auto task = d.Start(duration, token);
+    while (!task.IsCompleted()) {
+      ResMgr::ProcessDownloadCompletions();
+      Engine::TaskScheduler::RunFramePoint();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    task.GetResult();
+  }
+  std::string dir, body, md5, target, temp;
+};
+
+TEST_F(WebFileDownloaderTest, InitializeSettlesWhatIsOnDisk) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> targetBytes, tempBytes;
+    bool resume;
+    bool done;
+    bool targetAfter, tempAfter;
+  } cases[] = {
+      {"verified target", body, std::nullopt, true, true, true, false},
+      {"stale target", "old", std::nullopt, true, false, false, false},
+      {"finished temporary file", std::nullopt, body, true, true, true, false},
+      {"stale target and finished temporary file", "old", body, false, true, true, false},
+      {"partial file kept for resuming", std::nullopt, body.substr(0, 10), true, false, false, true},
+      {"partial file dropped without resuming", std::nullopt, body.substr(0, 10), false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(target);
+    fs::remove(temp);
+    if (c.targetBytes) TestSupport::WriteRaw(target, *c.targetBytes);
+    if (c.tempBytes) TestSupport::WriteRaw(temp, *c.tempBytes);
+    WebFileDownloader d;
+    d.Initialize("http://127.0.0.1:9/clip.mp4", target, md5, c.resume);
+    EXPECT_EQ(d.TMPFileLocalPath, temp);
+    EXPECT_EQ(d.IsSuccessDone(), c.done);
+    EXPECT_EQ(d.IsDone(), c.done);
+    EXPECT_EQ(d.DownloadError(), FileDownloadError::None);
+    EXPECT_EQ(fs::exists(target), c.targetAfter);
+    EXPECT_EQ(fs::exists(temp), c.tempAfter);
+    if (c.targetAfter) {
+      EXPECT_EQ(Util::GetFileBytes(target), body);
+    }
+  }
+}
+
+TEST_F(WebFileDownloaderTest, AnMd5ThatIsNoMd5TouchesNothing) {
+  Engine::LogCapture log;
+  TestSupport::WriteRaw(target, "keep");
+  WebFileDownloader d;
+  d.Initialize("http://127.0.0.1:9/clip.mp4", target, "../../x", true);
+  EXPECT_TRUE(d.IsDone());
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::MD5NotMatch);
+  EXPECT_EQ(Util::GetFileBytes(target), "keep");
+  EXPECT_EQ(log.Count("is not an MD5", Engine::LogType::Error), 1);
+  Finish(d);  // done already: no request
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::MD5NotMatch);
+}
+
+TEST_F(WebFileDownloaderTest, StartResumesAppendsAndVerifies) {
+  LoopbackServer server;
+  server.Put("clip", body);
+  TestSupport::WriteRaw(temp, body.substr(0, 1000));
+  WebFileDownloader d;
+  d.Initialize(server.Url("clip"), target, md5, true);
+  ASSERT_FALSE(d.IsDone());
+  Finish(d);
+  EXPECT_TRUE(d.IsSuccessDone());
+  EXPECT_EQ(server.Ranges("clip"), std::vector<std::string>{"bytes=1000-"});
+  EXPECT_EQ(Util::GetFileBytes(target), body);
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(WebFileDownloaderTest, EveryFailureEndsDone) {
+  LoopbackServer server;
+  server.Put("clip", body);
+  struct Case {
+    const char* what;
+    LoopbackServer::Faults faults;
+    FileDownloadError error;
+    bool partialKept;
+  } cases[] = {
+      {"server error", LoopbackServer::Faults::Status(500), FileDownloadError::HttpError, false},
+      {"not found", LoopbackServer::Faults::Status(404), FileDownloadError::HttpError, false},
+      {"cut transfer", LoopbackServer::Faults::Cut(100), FileDownloadError::Timeout, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(temp);
+    server.SetFaults("clip", c.faults);
+    WebFileDownloader d;
+    d.Initialize(server.Url("clip"), target, md5, true);
+    Finish(d);
+    EXPECT_TRUE(d.IsDone());
+    EXPECT_FALSE(d.IsSuccessDone());
+    EXPECT_EQ(d.DownloadError(), c.error);
+    EXPECT_EQ(fs::exists(temp), c.partialKept);
+    EXPECT_FALSE(fs::exists(target));
+  }
+  WebFileDownloader unreachable;
+  unreachable.Initialize("http://127.0.0.1:1/clip", target, md5, true);
+  Finish(unreachable);
+  EXPECT_EQ(unreachable.DownloadError(), FileDownloadError::Timeout);
+}
+
+TEST_F(WebFileDownloaderTest, ACancellationKeepsThePartialFile) {
+  LoopbackServer server;
+  server.SetFaults("clip", LoopbackServer::Faults::Stall());
+  TestSupport::WriteRaw(temp, "part");
+  Engine::CancellationTokenSource cancel;
+  WebFileDownloader d;
+  d.Initialize(server.Url("clip"), target, md5, true);
+  auto task = d.Start(40.f, cancel.Token());
+  while (server.Hits("clip") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  cancel.Cancel();
+  while (!task.IsCompleted()) {
+    Engine::TaskScheduler::RunFramePoint();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(d.IsDone());
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::Canceled);
+  EXPECT_EQ(Util::GetFileBytes(temp), "part");
+}
+
+}  // namespace
+}  // namespace Halvorn::FileDownloader

@@ -1,0 +1,286 @@
+#include "platform/net/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/EngineLog.h"
+
+namespace Engine {
+
+namespace detail {
+
+// One transfer. Configured on the sending thread, handed to the worker by Send (under the
+// worker's lock), then touched only by the worker, except `abort`.
+struct Transfer {
+  std::string url;
+  std::vector<std::string> headers;
+  int timeoutSeconds = 0;
+  std::string path;  // empty: the body is not kept
+  bool append = false;
+  std::string caBundle;
+  WebRequest::Completion onDone;
+  std::atomic<bool> sent{false};
+  std::atomic<bool> abort{false};
+
+  // The worker's part.
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  FILE* file = nullptr;
+  bool decided = false;  // whether the body is written, known at its first byte
+  bool discard = false;
+  bool fileFailed = false;
+  uint64_t written = 0;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() { Close(); }
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (headerList) curl_slist_free_all(headerList);
+    headerList = nullptr;
+    if (easy) curl_easy_cleanup(easy);
+    easy = nullptr;
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::Transfer;
+
+std::mutex& CaMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& CaBundle() {
+  static std::string path;
+  return path;
+}
+
+// Opens the file as the answer's status says, at the first body byte (or at the end of a 2xx
+// answer without body).
+void Decide(Transfer& t) {
+  t.decided = true;
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  if (t.path.empty() || code < 200 || code >= 300) {
+    t.discard = true;
+    return;
+  }
+  std::error_code ec;
+  const auto parent = std::filesystem::path(t.path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  t.file = std::fopen(t.path.c_str(), t.append && code == 206 ? "ab" : "wb");
+  if (!t.file) t.fileFailed = true;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (!t.decided) Decide(t);
+  if (t.discard) return bytes;
+  if (!t.file || std::fwrite(data, 1, bytes, t.file) != bytes) {
+    t.fileFailed = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  t.written += bytes;
+  return bytes;
+}
+
+WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
+  WebRequest::Outcome o;
+  if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &o.responseCode);
+  o.bytesWritten = t.written;
+  if (t.abort) {
+    o.aborted = true;
+    o.result = WebRequest::Result::ConnectionError;
+    o.error = "aborted";
+    return o;
+  }
+  if (code == CURLE_OK) {
+    if (!t.decided) Decide(t);  // an empty 2xx body still sets the file's content
+    if (t.fileFailed) {
+      o.result = WebRequest::Result::DataProcessingError;
+      o.error = "cannot write " + t.path;
+    } else {
+      o.result = o.responseCode >= 400 ? WebRequest::Result::ProtocolError : WebRequest::Result::Success;
+      if (o.responseCode >= 400) o.error = "HTTP " + std::to_string(o.responseCode);
+    }
+    return o;
+  }
+  o.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+  o.result = code == CURLE_WRITE_ERROR ? WebRequest::Result::DataProcessingError : WebRequest::Result::ConnectionError;
+  o.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+  if (t.fileFailed) o.error = "cannot write " + t.path;
+  return o;
+}
+
+void Complete(Transfer& t, const WebRequest::Outcome& outcome) {
+  t.Close();
+  auto done = std::move(t.onDone);
+  if (!done) return;
+  try {
+    done(outcome);
+  } catch (const std::exception& e) {
+    EngineLog::LogError(std::string("WebRequest: the completion of ") + t.url + " failed: " + e.what());
+  } catch (...) {
+    EngineLog::LogError("WebRequest: the completion of " + t.url + " failed");
+  }
+}
+
+// The one download worker: a thread driving curl's multi interface.
+class Worker {
+ public:
+  static Worker& Get() {
+    static Worker worker;
+    return worker;
+  }
+
+  void Add(std::shared_ptr<Transfer> transfer) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      incoming_.push_back(std::move(transfer));
+    }
+    Wake();
+  }
+  void Wake() { curl_multi_wakeup(multi_); }
+
+ private:
+  Worker() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    Wake();
+    thread_.join();
+    // Whatever still runs at process end is dropped without its completion.
+    for (auto& [easy, t] : active_) curl_multi_remove_handle(multi_, easy);
+    active_.clear();
+    incoming_.clear();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+  }
+
+  bool Start(Transfer& t) {
+    t.easy = curl_easy_init();
+    if (!t.easy) return false;
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(t.easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!t.caBundle.empty()) curl_easy_setopt(t.easy, CURLOPT_CAINFO, t.caBundle.c_str());
+    if (t.timeoutSeconds > 0) curl_easy_setopt(t.easy, CURLOPT_TIMEOUT, static_cast<long>(t.timeoutSeconds));
+    for (const auto& h : t.headers) t.headerList = curl_slist_append(t.headerList, h.c_str());
+    if (t.headerList) curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+    curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, t.errorText);
+    return curl_multi_add_handle(multi_, t.easy) == CURLM_OK;
+  }
+
+  void Finish(CURL* easy, CURLcode code) {
+    auto it = active_.find(easy);
+    if (it == active_.end()) return;
+    auto transfer = std::move(it->second);
+    active_.erase(it);
+    curl_multi_remove_handle(multi_, easy);
+    Complete(*transfer, OutcomeOf(*transfer, code));
+  }
+
+  void Run() {
+    while (true) {
+      std::vector<std::shared_ptr<Transfer>> added;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        added.swap(incoming_);
+      }
+      for (auto& t : added) {
+        if (t->abort || !Start(*t)) {
+          Complete(*t, OutcomeOf(*t, CURLE_FAILED_INIT));
+          continue;
+        }
+        active_.emplace(t->easy, std::move(t));
+      }
+      std::vector<CURL*> aborted;
+      for (const auto& [easy, t] : active_)
+        if (t->abort) aborted.push_back(easy);
+      for (CURL* easy : aborted) Finish(easy, CURLE_ABORTED_BY_CALLBACK);
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+        if (msg->msg == CURLMSG_DONE) Finish(msg->easy_handle, msg->data.result);
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Transfer>> incoming_;
+  bool stop_ = false;
+  CURLM* multi_ = nullptr;
+  std::map<CURL*, std::shared_ptr<Transfer>> active_;  // the worker's own
+  std::thread thread_;
+};
+
+}  // namespace
+
+WebRequest::WebRequest(std::string url) : transfer_(std::make_shared<Transfer>()) { transfer_->url = std::move(url); }
+
+WebRequest::~WebRequest() = default;
+
+const std::string& WebRequest::url() const { return transfer_->url; }
+
+void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
+  transfer_->headers.push_back(name + ": " + value);
+}
+
+void WebRequest::SetTimeout(int seconds) { transfer_->timeoutSeconds = seconds; }
+
+void WebRequest::SetDownloadFile(std::string path, bool append) {
+  transfer_->path = std::move(path);
+  transfer_->append = append;
+}
+
+void WebRequest::Send(Completion onDone) {
+  if (transfer_->sent) throw std::logic_error("WebRequest: " + transfer_->url + " was already sent");
+  transfer_->onDone = std::move(onDone);
+  {
+    std::lock_guard<std::mutex> lock(CaMutex());
+    transfer_->caBundle = CaBundle();
+  }
+  transfer_->sent = true;
+  Worker::Get().Add(transfer_);
+}
+
+void WebRequest::Abort() {
+  transfer_->abort = true;
+  if (transfer_->sent) Worker::Get().Wake();
+}
+
+void WebRequest::SetCaBundle(std::string pemFile) {
+  std::lock_guard<std::mutex> lock(CaMutex());
+  CaBundle() = std::move(pemFile);
+}
+
+}  // namespace Engine

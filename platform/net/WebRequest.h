@@ -1,0 +1,67 @@
+#pragma once
+// The engine's web request, over libcurl: one GET of a URL with request headers and a time-out,
+// its body written to a file, its status code reported. Transfers run on one download worker
+// thread (curl's multi interface, so many run at once); the completion is called on that thread.
+//
+// HTTPS certificates and host names are always verified, against the system's certificate
+// authorities or the bundle set with SetCaBundle (tests use an authority of their own). Redirects
+// are followed, to http and https only.
+//
+// Body and file: with a download file, a 2xx answer is written to it: appended to what the file
+// holds when `append` is set and the answer is 206 Partial Content, replacing its content for any
+// other 2xx answer (a server that ignores a Range header sends the whole file). Other answers write
+// nothing, so an error page never lands in the file.
+//
+// Threads: configure and Send on one thread; Abort from any thread; the completion runs on the
+// worker thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+namespace detail {
+struct Transfer;
+}
+
+class WebRequest {
+ public:
+  enum class Result : int32_t { InProgress = 0, Success = 1, ConnectionError = 2, ProtocolError = 3, DataProcessingError = 4 };
+
+  struct Outcome {
+    Result result = Result::InProgress;
+    long responseCode = 0;    // 0 when no answer came
+    bool timedOut = false;    // the time-out ended the transfer
+    bool aborted = false;     // Abort ended it
+    uint64_t bytesWritten = 0;  // body bytes written to the file by this transfer
+    std::string error;        // what went wrong, empty on success
+  };
+  using Completion = std::function<void(const Outcome&)>;
+
+  explicit WebRequest(std::string url);
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  const std::string& url() const;
+  void SetRequestHeader(const std::string& name, const std::string& value);
+  // Seconds the whole transfer may take; 0 (the default) for no limit.
+  void SetTimeout(int seconds);
+  void SetDownloadFile(std::string path, bool append);
+
+  // Starts the transfer; `onDone` runs once, on the worker thread, when it ends (also when it was
+  // aborted). A request is sent once (std::logic_error otherwise).
+  void Send(Completion onDone);
+  // Ends the transfer as soon as the worker sees it; any thread, any time.
+  void Abort();
+
+  // The certificate authorities (a PEM file) HTTPS answers are checked against from the next
+  // Send on; empty for the system's.
+  static void SetCaBundle(std::string pemFile);
+
+ private:
+  std::shared_ptr<detail::Transfer> transfer_;
+};
+
+}  // namespace Engine
