@@ -1,8 +1,8 @@
 #include "app/DUVuza.h"
 
-#include <filesystem>
 #include <string>
 
+#include "app/KTool.h"
 #include "app/Log.h"
 #include "app/LuaModule.h"
 #include "platform/engine/Application.h"
@@ -15,20 +15,8 @@ namespace Halvorn {
 
 namespace {
 
-// Whether a file can be created in `folder`.
-bool HasWriteAccess(const std::string& folder) {
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
-  auto probe = std::filesystem::path(folder) / ".write_probe";
-  FILE* f = std::fopen(probe.c_str(), "wb");
-  if (!f) return false;
-  std::fclose(f);
-  std::filesystem::remove(probe, ec);
-  return true;
-}
-
 std::string Folder(const std::string& label, const std::string& path) {
-  return label + " = " + path + " , WritePermission: " + (HasWriteAccess(path) ? "True" : "False");
+  return label + " = " + path + " , WritePermission: " + (KTool::HasWriteAccessToFolder(path) ? "True" : "False");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include "app/DUVuza.h"
 #include "app/Log.h"
+#include "app/KTool.h"
 #include "app/LuaBehaviour.h"
 #include "app/LuaModule.h"
 #include "app/SceneLuaBehaviour.h"
 #include "app/XLuaEvent.h"
 #include "app/Main.h"
+#include "app/ObjectUtil.h"
+#include "app/Probes.h"
 #include "app/ResourcePath.h"
 #include "app/Util.h"
 #include "platform/lua/Class.h"
@@ -67,6 +70,11 @@ void RegisterFrameworkLua() {
   Lua::RegisterEngineLua();
   RegisterLogLua();
   RegisterUtilLua();
+  RegisterUtilConvertLua();
+  RegisterKToolLua();
+  RegisterObjectUtilLua();
+  RegisterProbesLua();
+  RegisterProbeComponents();  // the probe components templates and Lua add by type name
   RegisterResourcePathLua();
   RegisterLuaModuleLua();
   RegisterXLuaEventLua();

@@ -120,14 +120,14 @@ TEST_F(RestartTest, LuaComponentsAreTornDownWithTheirTables) {
            "function B:OnDestroy() Halvorn.Log.Info('blade destroyed') end\n"
            "return B\n");
   auto go = Engine::GameObject::Create("Blade");
-  auto* component = LuaBehaviour::AddLuaComponent(go.Get(), "game/blade");
+  Engine::Ref<LuaBehaviour> component = LuaBehaviour::AddLuaComponent(go.Get(), "game/blade");
   ASSERT_TRUE(component);
   main().Restart();
   Frames(1, 0.1);
-  EXPECT_FALSE(component->LuaTable().IsAlive() && !component->LuaTable().IsNil()) << "its table was disposed";
-  Engine::Object::Destroy(go.Get());
-  Frames(3, 0.1);
+  EXPECT_FALSE(component) << "the component went with its table";
+  EXPECT_TRUE(go) << "its object stays";
   EXPECT_EQ(log.Count("blade destroyed"), 0) << "a disposed table gets no more calls";
+  EXPECT_FALSE(LuaBehaviour::GetBehaviours(go.Get())) << "the registry forgot it";
 }
 
 TEST_F(RestartTest, ExecuteRestartFromLuaRunsInsideTheCall) {
