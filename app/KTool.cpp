@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <istream>
 #include <thread>
 
@@ -607,6 +608,16 @@ void KTool::SetLayer(Engine::GameObject& go, int32_t layer) {
   go.layer = layer;
   Engine::Transform* t = go.transform();
   for (int i = 0; i < t->childCount(); ++i) SetLayer(*t->GetChild(i)->gameObject(), layer);
+}
+
+void KTool::SetStaticRecursively(Engine::GameObject& obj) {
+  std::deque<Engine::Transform*> open{obj.transform()};
+  while (!open.empty()) {
+    Engine::Transform* t = open.front();
+    open.pop_front();
+    t->gameObject()->isStatic = true;
+    for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+  }
 }
 
 Engine::Transform* KTool::DFSFindObject(Engine::Transform& parent, std::string_view name) {

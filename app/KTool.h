@@ -176,6 +176,8 @@ class KTool {
   // the end of the frame.
   static void DestroyGameObjectChildren(Engine::GameObject& go);
   static void SetLayer(Engine::GameObject& go, int32_t layer);
+  // The object and every descendant, level by level.
+  static void SetStaticRecursively(Engine::GameObject& obj);
   // The first descendant named `name`, depth first, each child before its children.
   static Engine::Transform* DFSFindObject(Engine::Transform& parent, std::string_view name);
   static Engine::GameObject* GetGameObject(std::string_view name, Engine::Transform& findTrans, bool isLog);

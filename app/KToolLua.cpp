@@ -137,6 +137,7 @@ void RegisterKToolLua() {
       .StaticMethod("CopyTransformToTarget", &KTool::CopyTransformToTarget)
       .StaticMethod("DestroyGameObjectChildren", &KTool::DestroyGameObjectChildren)
       .StaticMethod("SetLayer", &KTool::SetLayer)
+      .StaticMethod("SetStaticRecursively", &KTool::SetStaticRecursively)
       .StaticMethod("DFSFindObject", [](Transform& parent, const std::string& name) { return KTool::DFSFindObject(parent, name); })
       .StaticMethod(
           "GetGameObject",

@@ -223,6 +223,7 @@ class Util {
   static Engine::RaycastHit RaycastLine(Engine::Vector3 worldPosition, Engine::Vector3 direction);
   // This frame's vertical scroll-wheel delta.
   static float GetMouseDeltaY();
+  static void SetMultiTouchEnabled(bool value);
 
   // --- Device, language, network ---
   static std::string GetDevice();

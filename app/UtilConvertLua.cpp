@@ -54,6 +54,7 @@ void RegisterUtilConvertLua() {
       .StaticMethod("SpriteCreate", &Util::SpriteCreate)
       .StaticMethod("RaycastLine", &Util::RaycastLine)
       .StaticMethod("GetMouseDeltaY", &Util::GetMouseDeltaY)
+      .StaticMethod("SetMultiTouchEnabled", &Util::SetMultiTouchEnabled)
       // Device, language, network
       .StaticMethod("GetDevice", &Util::GetDevice)
       .StaticMethod("GetDeviceOS", &Util::GetDeviceOS)

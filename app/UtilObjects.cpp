@@ -72,4 +72,6 @@ Engine::RaycastHit Util::RaycastLine(Engine::Vector3 worldPosition, Engine::Vect
 
 float Util::GetMouseDeltaY() { return Engine::Input::mouseScrollDelta().y; }
 
+void Util::SetMultiTouchEnabled(bool value) { Engine::Input::multiTouchEnabled = value; }
+
 }  // namespace Halvorn

@@ -42,6 +42,7 @@ class GameObject : public Object {
   void SetActive(bool value);
 
   int layer = 0;
+  bool isStatic = false;  // a hint for batching; nothing here reads it
   std::string tag = "Untagged";
   bool CompareTag(const std::string& t) const { return tag == t; }
 

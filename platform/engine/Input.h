@@ -33,6 +33,8 @@ class Input {
   // The index-th touch of this frame; index must be below touchCount().
   static Touch GetTouch(int index);
   static const std::vector<Touch>& touches();
+  // Whether more than one finger is reported; the host's touch source reads it.
+  static inline bool multiTouchEnabled = true;
 
   // What the host or a test sets.
   static void SetKey(KeyCode key, bool down);

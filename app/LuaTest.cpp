@@ -1,0 +1,104 @@
+#include "app/LuaTest.h"
+
+#include <memory>
+
+#include "app/Log.h"
+#include "app/LuaModule.h"
+#include "app/Util.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/EngineLog.h"
+#include "resources/KResourceModule.h"
+#include "resources/ResMgr.h"
+#include "ui/CustomGLoader.h"
+
+namespace Halvorn {
+
+namespace {
+
+const char* PlatformName(Engine::RuntimePlatform p) {
+  switch (p) {
+    case Engine::RuntimePlatform::Android: return "Android";
+    case Engine::RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case Engine::RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+    case Engine::RuntimePlatform::WindowsEditor: return "WindowsEditor";
+    case Engine::RuntimePlatform::OSXEditor: return "OSXEditor";
+    case Engine::RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+  }
+  return "";
+}
+
+void LogDeviceBlock() {
+  using Engine::Application;
+  const std::string rule(84, '=');
+  Log::Info("{0}", rule);
+  const std::pair<const char*, std::string> rows[] = {
+      {"Platform", PlatformName(Application::platform)},
+      {"DataPath", Application::dataPath},
+      {"EngineVersion", Application::engineVersion},
+      {"DeviceModel", Engine::SystemInfo::deviceModel},
+      {"DeviceUniqueIdentifier", Engine::SystemInfo::deviceUniqueIdentifier},
+      {"GraphicsDeviceVersion", Engine::SystemInfo::graphicsDeviceVersion},
+  };
+  for (const auto& [label, value] : rows) Log::Info("{0} = {1}", label, value);
+  Log::Info("{0}", rule);
+}
+
+// Runs `routine` to its end, then completes `done`.
+Engine::Routine RunThenComplete(Engine::Routine routine, Engine::TaskCompletionSource<> done) {
+  co_yield std::move(routine);
+  done.TrySetResult();
+}
+
+}  // namespace
+
+LuaTest::LuaTest() {
+  BundleGCInterval = 5.f;
+  deviceName = Engine::Application::streamingAssetsPath + "/Bundles/Android/" + bundleName;
+}
+
+void LuaTest::Awake() {
+  Instance = this;
+  Main::Instance = this;
+  // The resource side reads the scene's switches (plain Lua folders and the like) from here.
+  AppEntry::SetCurrent(this);
+}
+
+void LuaTest::Start() {
+  if (Engine::Application::isDebugBuild) LogDeviceBlock();
+  UI::CustomGLoader::Install();
+  KResourceModule::Instance(false);
+  auto& module = LuaModule::Instance();
+  if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
+  module.CallScript("app/init/init");
+  if (!secondInitLua.empty()) module.CallScript(secondInitLua);
+}
+
+void LuaTest::Update() { ResMgr::ResQueue().Update(); }
+
+void LuaTest::OnDestroy() {
+  ResMgr::ResQueue().OnDestroy();
+  if (Instance.Get() == this) Instance = nullptr;
+  if (Main::Instance.Get() == this) Main::Instance = nullptr;
+  if (AppEntry::Current() == this) AppEntry::SetCurrent(nullptr);
+}
+
+void LuaTest::DestroyLuaEnv() { LuaModule::Instance().Dispose(); }
+
+Engine::Task<> LuaTest::testAsync() {
+  Log::Info("Begin Task Async");
+  Engine::TaskCompletionSource<> done;
+  StartCoroutine(RunThenComplete(AsyncStart(), done));
+  co_await done.Task();
+  Log::Info("End Task Async");
+}
+
+Engine::Routine LuaTest::AsyncStart() {
+  Log::Info("Begin Async");
+  const auto offset = static_cast<uint64_t>(Util::Offset(bundleName));
+  auto request = Engine::AssetBundle::LoadFromFileAsync(deviceName, offset);
+  co_yield Engine::WaitUntil([request] { return request->isDone(); });
+  if (!request->assetBundle()) Engine::EngineLog::Log("LuaTest: no bundle loaded from " + deviceName);
+}
+
+}  // namespace Halvorn
