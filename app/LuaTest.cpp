@@ -1,13 +1,17 @@
 #include "app/LuaTest.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/Log.h"
 #include "app/LuaModule.h"
+#include "app/SafePath.h"
 #include "app/Util.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/lua/State.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "ui/CustomGLoader.h"
@@ -50,6 +54,19 @@ Engine::Routine RunThenComplete(Engine::Routine routine, Engine::TaskCompletionS
   done.TrySetResult();
 }
 
+// Reads modules from `dir`; names that would leave it are refused.
+Lua::State::Loader FolderLoader(std::string dir) {
+  return [dir = std::move(dir)](std::string& name) -> std::optional<std::string> {
+    std::string rel = name.ends_with(".lua") ? name : name + ".lua";
+    auto path = SafePath::Join(dir, rel);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    name = *path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+}
+
 }  // namespace
 
 LuaTest::LuaTest() {
@@ -70,6 +87,7 @@ void LuaTest::Start() {
   KResourceModule::Instance(false);
   auto& module = LuaModule::Instance();
   if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
+  if (!luaSourceDir.empty()) module._luaEnv->AddLoader(FolderLoader(luaSourceDir));
   module.CallScript("app/init/init");
   if (!secondInitLua.empty()) module.CallScript(secondInitLua);
 }

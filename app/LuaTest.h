@@ -18,6 +18,9 @@ class LuaTest : public Main {
   std::string secondInitLua;  // scene-set; empty for none
   std::string bundleName = "puzzle/texture/2b749ff370252f9db28daf9432465882";
   std::string deviceName;     // the load test's bundle file
+  // A folder of plain Lua sources asked after the usual places (module "a/b" is a/b.lua in it);
+  // empty for none. The development host sets it.
+  std::string luaSourceDir;
 
   LuaTest();
 

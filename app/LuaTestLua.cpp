@@ -15,6 +15,7 @@ void RegisterLuaTestLua() {
       .Field("secondInitLua", &LuaTest::secondInitLua)
       .Field("bundleName", &LuaTest::bundleName)
       .Field("deviceName", &LuaTest::deviceName)
+      .Field("luaSourceDir", &LuaTest::luaSourceDir)
       .Method("DestroyLuaEnv", &LuaTest::DestroyLuaEnv);
   Lua::Class<LuaHotReload>("Halvorn.LuaHotReload").Base<Engine::Component>().Field("IsEnable", &LuaHotReload::IsEnable);
   Engine::ComponentRegistry::Register<LuaTest>("Halvorn.LuaTest");

@@ -10,6 +10,8 @@
 #include "app/LuaFileWatcher.h"
 #include "app/LuaTest.h"
 #include "app/Util.h"
+#include "platform/lua/Error.h"
+#include "platform/lua/State.h"
 #include "app/test/AppFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -69,6 +71,23 @@ TEST_F(LuaTestRunner, RunsTheSecondModuleAfterInitWhenSet) {
   StartRunner("second");
   driver.Step(0.01);
   EXPECT_EQ(Runs(), "init;second;");
+}
+
+TEST_F(LuaTestRunner, ASourceFolderServesModulesTheUsualPlacesLack) {
+  const fs::path dir = fs::path(DataDir()) / "dev-src";
+  fs::create_directories(dir / "app" / "init");
+  std::ofstream(dir / "app" / "init" / "init.lua") << "RUNS = 'dev;' require('extra') return {}\n";
+  std::ofstream(dir / "extra.lua") << "RUNS = RUNS .. 'extra;' return {}\n";
+  std::ofstream(fs::path(DataDir()) / "outside.lua") << "RUNS = 'escaped' return {}\n";
+  LuaTest& t = StartRunner();
+  t.DebugPlainLua = false;
+  t.luaSourceDir = dir.string();
+  driver.Step(0.01);
+  EXPECT_EQ(Runs(), "dev;extra;");
+  auto& env = *LuaModule::Instance()._luaEnv;
+  EXPECT_THROW(env.DoString("require('../outside')"), Lua::Error);
+  EXPECT_EQ(Runs(), "dev;extra;");
+  fs::remove_all(dir);
 }
 
 TEST_F(LuaTestRunner, DebugBuildsLogTheDeviceBlock) {
