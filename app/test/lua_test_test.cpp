@@ -8,6 +8,7 @@
 #include "app/DirectoryWatcher.h"
 #include "app/KTool.h"
 #include "app/LuaFileWatcher.h"
+#include "app/LuaHotReload.h"
 #include "app/LuaTest.h"
 #include "app/Util.h"
 #include "platform/lua/Error.h"
@@ -88,6 +89,26 @@ TEST_F(LuaTestRunner, ASourceFolderServesModulesTheUsualPlacesLack) {
   EXPECT_THROW(env.DoString("require('../outside')"), Lua::Error);
   EXPECT_EQ(Runs(), "dev;extra;");
   fs::remove_all(dir);
+}
+
+TEST_F(LuaTestRunner, LuaSeesTheRunnerAndScenesAddTheMarkerByName) {
+  RegisterLuaTestLua();
+  WriteInit();
+  LuaTest& t = StartRunner("second");
+  driver.Step(0.01);
+  auto& env = *LuaModule::Instance()._luaEnv;
+  auto got = env.DoString(
+      "local t = Halvorn.LuaTest.Instance "
+      "t.bundleName = 'x/y' "
+      "return t.secondInitLua, t.BundleGCInterval, Halvorn.Main.Instance == t");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].As<std::string>(), "second");
+  EXPECT_EQ(got[1].As<double>(), 5.0);
+  EXPECT_TRUE(got[2].As<bool>());
+  EXPECT_EQ(t.bundleName, "x/y");
+  auto marker = t.gameObject()->AddComponent("Halvorn.LuaHotReload");
+  ASSERT_TRUE(marker);
+  EXPECT_FALSE(dynamic_cast<LuaHotReload*>(marker.Get())->IsEnable);
 }
 
 TEST_F(LuaTestRunner, DebugBuildsLogTheDeviceBlock) {
