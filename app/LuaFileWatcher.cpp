@@ -60,14 +60,26 @@ void LuaFileWatcher::LuaFileOnChanged(const std::string& fullPath) {
   _changedFiles.insert(name);
 }
 
+// The names are taken out of the set so that the lock is not held while Lua runs: a reload
+// that disposes the watcher would otherwise wait for a watcher thread waiting for the lock.
+// On an error they go back, merged with what arrived meanwhile.
 void LuaFileWatcher::Reload() {
-  std::lock_guard lock(_lock);
-  if (_changedFiles.empty() || !ReloadFunction) return;
-  for (const std::string& name : _changedFiles) {
-    ReloadFunction(name);
-    Engine::EngineLog::Log("Reload:" + name);
+  if (!ReloadFunction) return;
+  std::set<std::string> names;
+  {
+    std::lock_guard lock(_lock);
+    names.swap(_changedFiles);
   }
-  _changedFiles.clear();
+  try {
+    for (const std::string& name : names) {
+      ReloadFunction(name);
+      Engine::EngineLog::Log("Reload:" + name);
+    }
+  } catch (...) {
+    std::lock_guard lock(_lock);
+    _changedFiles.merge(names);
+    throw;
+  }
 }
 
 std::vector<std::string> LuaFileWatcher::ChangedFiles() {

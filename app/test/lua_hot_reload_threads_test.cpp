@@ -2,6 +2,7 @@
 // thread while the main thread reloads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,19 @@ TEST_F(HotReloadOnDisk, RepeatedSavesWhileReloadingAreNeitherLostNorDoubled) {
   std::set<std::string> seen(reloaded.begin(), reloaded.end());
   EXPECT_EQ(seen.size(), static_cast<size_t>(kFiles));
   EXPECT_LE(reloaded.size(), static_cast<size_t>(3 * kFiles)) << "a name per save at most";
+}
+
+TEST_F(HotReloadOnDisk, AReloadMayStopTheWatcherWhileFilesKeepChanging) {
+  std::atomic<bool> stop{false};
+  std::thread writer([this, &stop] {
+    for (int i = 0; !stop; ++i) Save("busy" + std::to_string(i % 5) + ".lua");
+  });
+  WaitForNames(1);
+  LuaFileWatcher::ReloadFunction = [](const std::string&) { LuaFileWatcher::DisposeWatcher(); };
+  LuaFileWatcher::Reload();
+  stop = true;
+  writer.join();
+  EXPECT_FALSE(LuaFileWatcher::Instance);
 }
 
 }  // namespace
