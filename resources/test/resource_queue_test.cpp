@@ -27,7 +27,14 @@ struct NamedSource : IQueueItemSource {
   std::string path;
 };
 
-// Work that starts and then runs until the test ends.
+// Work that starts and then runs until ReleaseAll.
+struct Held {
+  static inline std::vector<std::function<void()>> releases;
+  static void ReleaseAll() {
+    auto all = std::move(releases);
+    for (auto& release : all) release();
+  }
+};
 template <int Role>
 class HeldItem : public IAsyncQueueItem {
  public:
@@ -41,6 +48,10 @@ class HeldItem : public IAsyncQueueItem {
   std::any GetResult() const override { return {}; }
   Engine::Task<bool> BeginProcess(Engine::TimeoutController&) override {
     state_ = QueueItemState::Processing;
+    Held::releases.push_back([this] {
+      state_ = QueueItemState::Finished;
+      forever_.TrySetResult(true);
+    });
     return forever_.Task();
   }
   void Touch(bool, LoadQueuePriority) override {}
@@ -139,6 +150,12 @@ TEST_F(ResourceQueueTest, TheSetConfiguresItsQueuesAndUpdatesThemInOrder) {
   auto later = set.GO().Enqueue(NamedSource("later"), token, LQP::Normal, true);
   set.Update();
   EXPECT_EQ(Begun(), std::vector<std::string>{"later"});
+  Held::ReleaseAll();
+  StartPump();
+  ASSERT_TRUE(FramesUntil([&] { return later.IsCompleted() && go.IsCompleted() && download.IsCompleted() && raw.IsCompleted(); }));
+  EXPECT_TRUE(later.GetResult());
+  source.Cancel();  // the request dropped by the tear-down ends with its token
+  Frames(1);
 }
 
 TEST_F(ResourceQueueTest, RawAndBundleQueuesNeverShareAnItem) {
@@ -172,7 +189,9 @@ TEST_F(ResourceQueueTest, ElevenBundleFilesLoadTenAtATime) {
     const bool anyDone = Record("texts/t0")->BundleLoadFinish;
     Frames(1);
     ++frames;
-    if (!anyDone) EXPECT_EQ(Begun().size(), 10u);
+    if (!anyDone) {
+      EXPECT_EQ(Begun().size(), 10u);
+    }
   }
   EXPECT_EQ(Begun().size(), 11u);
   EXPECT_EQ(Begun().back(), "texts/t10");
@@ -198,7 +217,9 @@ TEST_F(ResourceQueueTest, FiveDownloadsRunFourAtATime) {
   Frames(1);
   EXPECT_TRUE(downloads[2].IsCompleted());
   ASSERT_EQ(HeldDownloader::started.size(), 5u);
-  for (auto* d : HeldDownloader::started) d->Finish();
+  // The third one finished and its item let go of it: finish only the others.
+  for (size_t i = 0; i < HeldDownloader::started.size(); ++i)
+    if (i != 2) HeldDownloader::started[i]->Finish();
   ASSERT_TRUE(FramesUntil([&] {
     return std::all_of(downloads.begin(), downloads.end(), [](const auto& t) { return t.IsCompleted(); });
   }));
