@@ -267,7 +267,8 @@ void AssetBundleInfo::ResetState() {
 
 void AssetBundleInfo::UnloadBundle() {
   if (!dataSource) return;
-  for (const auto& handle : CachedAsset) handle->DelFromCache(*dataSource);
+  for (const auto& weak : CachedAsset)
+    if (auto handle = weak.lock()) handle->DelFromCache(*dataSource);
 }
 
 void AssetBundleInfo::UnloadDependency() {

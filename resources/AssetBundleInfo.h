@@ -146,11 +146,12 @@ class AssetBundleInfo : public IAssetBundleInfo, public std::enable_shared_from_
   bool DependencyStageRunning() const { return _depStageRunning > 0; }
 
   // The handle of asset `name` of type T of this bundle, listed in CachedAsset and registered
-  // with the owner. AssetInfo<T> must be complete where this is used.
+  // with the owner, whose registry then holds it (without an owner, the caller is its only
+  // holder). AssetInfo<T> must be complete where this is used.
   template <class T>
   std::shared_ptr<AssetInfo<T>> CreateAssetInfo(const std::string& name, bool loadAllAsset) {
     auto handle = std::make_shared<AssetInfo<T>>(name, shared_from_this(), loadAllAsset);
-    CachedAsset.push_back(handle);
+    CachedAsset.push_back(std::static_pointer_cast<ICachedAsset>(handle));
     if (dataSource) handle->AddToCache(*dataSource);
     return handle;
   }
@@ -175,7 +176,9 @@ class AssetBundleInfo : public IAssetBundleInfo, public std::enable_shared_from_
   float UnloadAt = 0.f;
   Engine::CancellationToken cancelToken;
   IAssetBundleSource* dataSource = nullptr;
-  std::vector<std::shared_ptr<ICachedAsset>> CachedAsset;
+  // Held weakly: a handle holds its record, and the registry that owns the handle lets it go when
+  // the record unloads.
+  std::vector<std::weak_ptr<ICachedAsset>> CachedAsset;
 
  private:
   // Unloads a bundle received after the record was released.

@@ -190,6 +190,18 @@ TEST_F(BundleRecordTest, UnloadingReleaseDropsTheBundleAndLaterLoadsYieldNone) {
   a->ResetState();
   EXPECT_FALSE(a->Released());
   EXPECT_TRUE(a->LoadBundle(false, false, LQP::Normal).GetResult());
+
+  // The record does not keep its handles alive: a handle let go of is skipped, and a record and
+  // its handle let go of by everyone are both freed.
+  std::weak_ptr<AssetInfo<Halvorn::RecordProbe>> gone = handle;
+  handle.reset();
+  EXPECT_TRUE(gone.expired());
+  a->UnloadBundle();
+  std::weak_ptr<AssetBundleInfo> record = ownerless;
+  ownerless.reset();
+  EXPECT_FALSE(record.expired());  // its handle still holds it
+  free.reset();
+  EXPECT_TRUE(record.expired());
 }
 
 TEST_F(BundleRecordTest, TheDeadlineMovesOnlyWithTouchAndAssetReleases) {

@@ -137,6 +137,8 @@ TEST_F(BundleRequestTest, CountsNeverWrapAndUnknownReleasesMakeNoRecord) {
   MakeProject();
   auto& rm = ResMgr::Instance();
   rm.ReleaseBundle("ui/icons/sword.png", false);
+  EXPECT_FALSE(Record("ui/icons"));
+  EXPECT_EQ(log.Count("Release Bundle Info Error", LogType::Error), 0);
   rm.ReleaseBundle("ui/icons/sword.png", true);
   EXPECT_FALSE(Record("ui/icons"));
   rm.ReleaseBundle("nowhere/x", false);
