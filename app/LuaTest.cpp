@@ -115,7 +115,7 @@ Engine::Routine LuaTest::AsyncStart() {
   Log::Info("Begin Async");
   const auto offset = static_cast<uint64_t>(Util::Offset(bundleName));
   auto request = Engine::AssetBundle::LoadFromFileAsync(deviceName, offset);
-  co_yield Engine::WaitUntil([request] { return request->isDone(); });
+  while (!request->isDone()) co_yield nullptr;
   if (!request->assetBundle()) Engine::EngineLog::Log("LuaTest: no bundle loaded from " + deviceName);
 }
 
