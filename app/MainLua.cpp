@@ -7,6 +7,7 @@
 #include "app/KTool.h"
 #include "app/LuaBehaviour.h"
 #include "app/LuaModule.h"
+#include "app/LuaTest.h"
 #include "app/SceneLuaBehaviour.h"
 #include "app/XLuaEvent.h"
 #include "app/Main.h"
@@ -16,6 +17,7 @@
 #include "app/Util.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
+#include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
@@ -85,6 +87,8 @@ void RegisterFrameworkLua() {
   RegisterBundleConfigLua();
   RegisterResMgrLua();
   RegisterMainLua();
+  RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
+  RegisterAsyncLoader();
 }
 
 }  // namespace Halvorn

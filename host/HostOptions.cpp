@@ -50,6 +50,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.luaApi = true;
     else if (a == "--debug")
       o.debugBuild = true;
+    else if (a == "--dev-lua")
+      o.devLua = Value(args, i);
     else if (a == "--plain-lua")
       o.plainLua = true;
     else if (a == "--help" || a == "-h")
@@ -63,12 +65,14 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
 const char* HostUsage() {
   return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
-         "                   [--lua-api]\n"
+         "                   [--dev-lua DIR] [--lua-api]\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --fast      virtual clock: frames of 1/30 s as fast as the machine runs them\n"
          "  --debug     report a debug build (Debug log level, device information)\n"
          "  --plain-lua Lua sources in LuaPlain/ (document folder, then packaged files) win over the\n"
          "              bundles; honoured in debug builds and outside production stages\n"
+         "  --dev-lua   the development runner instead of the app component: no update check, runs\n"
+         "              \"app/init/init\" at once, reads missing modules from DIR, hot-reloads changes\n"
          "  --lua-api   print every class and member registered for Lua, then exit\n";
 }
 

@@ -15,6 +15,7 @@ struct HostOptions {
   std::optional<std::string> logLevel;
   bool luaApi = false;            // print the Lua interface and exit
   bool debugBuild = false;        // report a debug build
+  std::optional<std::string> devLua;  // run the development runner on this Lua source folder
   bool plainLua = false;          // the scene's plain-Lua switch: sources from "LuaPlain/" win
   bool help = false;
 };

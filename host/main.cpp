@@ -10,6 +10,9 @@
 
 #include "app/DUVuza.h"
 #include "app/Log.h"
+#include "app/LuaFileWatcher.h"
+#include "app/LuaModule.h"
+#include "app/LuaTest.h"
 #include "app/Main.h"
 #include "app/MainLua.h"
 #include "host/HostOptions.h"
@@ -108,8 +111,14 @@ int main(int argc, char** argv) {
   Engine::FrameDriver driver(opt.fast ? static_cast<Engine::Clock&>(virtualClock) : steadyClock);
 
   auto root = Engine::GameObject::Create("Main");
-  auto main = root->AddComponent<Halvorn::Main>();
-  main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
+  if (opt.devLua) {
+    auto runner = root->AddComponent<Halvorn::LuaTest>();
+    runner->DebugPlainLua = opt.plainLua;
+    runner->luaSourceDir = fs::absolute(*opt.devLua).lexically_normal().string();
+  } else {
+    auto main = root->AddComponent<Halvorn::Main>();
+    main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
+  }
 
   long frame = 0;
   const double start = driver.clock().Now();
@@ -122,6 +131,15 @@ int main(int argc, char** argv) {
     }
     driver.Step();
     ++frame;
+    if (opt.devLua) {
+      auto& lua = Halvorn::LuaModule::Instance();
+      if (frame == 1 && lua._luaEnv) Halvorn::LuaFileWatcher::CreateLuaFileWatcher(*lua._luaEnv);
+      try {
+        Halvorn::LuaFileWatcher::Reload();
+      } catch (const std::exception& e) {
+        Halvorn::Log::LogException(e);
+      }
+    }
     if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
     if (Halvorn::DUVuza::LastInitError) {
       std::cerr << "halvorn-app: Lua module \"Init\" failed: " << *Halvorn::DUVuza::LastInitError << "\n";
@@ -129,6 +147,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  Halvorn::LuaFileWatcher::DisposeWatcher();
   std::printf("halvorn-app: stopped after %ld frames (%.2f s game time)\n", frame, Engine::Time::time);
   Engine::FrameDriver::Reset();
   Engine::PlayerPrefs::Close();

@@ -12,7 +12,7 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(o.frames || o.seconds || o.fast || o.luaApi || o.debugBuild || o.plainLua);
 
   o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--packaged", "a", "--data", "b",
-                        "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua"},
+                        "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua"},
                        "P", "D");
   EXPECT_EQ(*o.frames, 12);
   EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
@@ -20,11 +20,12 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(o.packaged, "a");
   EXPECT_EQ(o.data, "b");
   EXPECT_EQ(*o.logLevel, "Warning");
+  EXPECT_EQ(*o.devLua, "lua");
 }
 
 TEST(HostOptions, BadArgumentsNameTheOption) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}};
+      {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}, {"--dev-lua"}};
   for (const auto& args : bad) {
     try {
       ParseHostOptions(args, "P", "D");
