@@ -7,9 +7,10 @@
 #include "app/LuaModule.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SpriteAtlas.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "resources/ObjectPoolManager.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgrAssets.h"
 
 namespace Halvorn {
 
@@ -69,7 +70,7 @@ void DUVuza::OnDestroy() {
 
 void DUVuza::OnAtlasRequested(const std::string& atlasName,
                               const std::function<void(std::shared_ptr<Engine::SpriteAtlas>)>& callback) {
-  callback(ResMgr::Instance().GetSpriteAtlas("uiatlas/" + atlasName));
+  callback(ResMgr::Instance().GetAsset<Engine::SpriteAtlas>("uiatlas/" + atlasName, LoadQueuePriority::Normal, false));
 }
 
 }  // namespace Halvorn

@@ -5,6 +5,7 @@
 
 #include "app/DUVuza.h"
 #include "app/Log.h"
+#include "app/LuaBehaviourBase.h"
 #include "app/LuaModule.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
@@ -64,6 +65,11 @@ void Main::Start() {
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();
+  // Lua components made from templates get them from the asset requests.
+  LuaBehaviourTemplates::Instantiate = [](const std::string& name) { return ResMgr::Instance().Instantiate(name); };
+  LuaBehaviourTemplates::ReleasePrefab = [](const std::string& name, int count) {
+    if (count > 0) ResMgr::Instance().ReleasePrefab(name, static_cast<uint32_t>(count));
+  };
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");

@@ -127,6 +127,7 @@ void DynamicFileVersionList::InstallResourceSource() {
     return list ? list->GetFileMd5(fileName) : std::nullopt;
   };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<FileDownloader::WebFileDownloader>(); };
+  ResMgr::CleanHotUpdateStatus = &GameVersion::CleanHotUpdateStatus;
 }
 
 }  // namespace Halvorn

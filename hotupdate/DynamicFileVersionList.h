@@ -41,7 +41,8 @@ class DynamicFileVersionList {
   std::optional<std::string> GetFileMd5(const std::string& fileName) const;
 
   // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
-  // the web file downloader. Once, at start-up.
+  // the web file downloader, and its manifest fallback at GameVersion::CleanHotUpdateStatus.
+  // Once, at start-up.
   static void InstallResourceSource();
 
   std::unordered_map<std::string, FileVersion> Remote;

@@ -2,6 +2,7 @@
 // The update check. Until the gate and version lists are built, CheckUpdate opens the loading
 // screen and goes straight into the game.
 #include <memory>
+#include <string>
 
 namespace Halvorn {
 
@@ -14,6 +15,10 @@ class GameVersion {
   static inline std::shared_ptr<DynamicFileVersionList> DynamicFileVersion;
 
   static void CheckUpdate();
+  // Back to the packaged version: the packaged "version.txt" becomes the document folder's
+  // (and its trimmed text "transfered_version.txt"), and the downloaded version list is deleted,
+  // so the next file-search decision lets the packaged files win.
+  static void CleanHotUpdateStatus();
   static void ResetTrackState() { IsFirstCheck = true; }
   static int CheckCount() { return checkCount_; }
   static void ResetForTests() {

@@ -2,12 +2,10 @@
 
 #include "app/AppEntry.h"
 #include "app/Log.h"
-#include "app/LuaModule.h"
 #include "app/SafePath.h"
 #include "app/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Time.h"
-#include "platform/lua/State.h"
 #include "resources/ResMgr.h"
 
 namespace Halvorn {
@@ -15,19 +13,6 @@ namespace Halvorn {
 namespace {
 
 constexpr float kIdleSeconds = 30.f;
-
-// The Lua stack of the code that made a request, for error lines; none without a Lua environment.
-std::optional<std::string> LuaStack() {
-  try {
-    auto& env = LuaModule::Instance()._luaEnv;
-    if (!env) return std::nullopt;
-    auto results = env->DoString("return debug.traceback('Lua堆栈:', 2)", "chunk");
-    if (results.empty() || !results.front().Is<std::string>()) return std::nullopt;
-    return results.front().As<std::string>();
-  } catch (const std::exception&) {
-    return std::nullopt;  // a disposed environment has no stack to show
-  }
-}
 
 // Lowers a counter for as long as a stage runs, however it ends.
 class RunningStage {
@@ -165,7 +150,7 @@ Engine::Task<bool> AssetBundleInfo::DownloadBundleAsync(bool isAsync, LoadQueueP
     co_return true;
   }
   if (!isAsync) {
-    Log::Error("动态资源只能使用异步接口{0}\n {1}", BundlePath.RelativePath, LuaStack());
+    Log::Error("动态资源只能使用异步接口{0}\n {1}", BundlePath.RelativePath, ResMgr::LuaTraceback());
     co_return false;
   }
   if (DownloadFinish) {

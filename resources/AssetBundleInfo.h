@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "app/ResourcePath.h"
@@ -29,7 +30,8 @@
 
 namespace Engine {
 class AssetBundle;
-}
+class GameObjectTemplate;
+}  // namespace Engine
 
 namespace Halvorn {
 
@@ -41,18 +43,28 @@ class AssetInfo;  // the handle of one asset of one type in one bundle
 
 enum class AssetBundleLoadType : int32_t { BundleResource = 0, StreamingAssets = 1, Online = 2 };
 
-// What a record asks of the registry owner; the asset handles' registries live behind it.
+class ICachedAsset;
+
+// The owner of the per-type registries of asset handles; `type` is the handle's asset type and
+// selects the registry.
 class ICachedAssetSource {
  public:
   virtual ~ICachedAssetSource() = default;
+  // An absent name is no error.
+  virtual void CommitDelAssetCache(std::type_index type, const std::string& name) = 0;
+  // A name already registered raises std::invalid_argument.
+  virtual void CommitAddAssetCache(std::type_index type, const std::string& name,
+                                   std::shared_ptr<ICachedAsset> asset) = 0;
 };
 
-// What a record asks of the asset handles made from it.
+// What a record and the queue items ask of the asset handles made from it.
 class ICachedAsset {
  public:
   virtual ~ICachedAsset() = default;
   virtual void DelFromCache(ICachedAssetSource& source) = 0;
   virtual void AddToCache(ICachedAssetSource& source) = 0;
+  // The scene-object template the handle holds, or none.
+  virtual std::shared_ptr<Engine::GameObjectTemplate> GetGo() const = 0;
 };
 
 class IDependencyLoader {

@@ -15,13 +15,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 
 #include "app/Log.h"
 #include "platform/engine/Cancellation.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Task.h"
 #include "resources/AssetBundleInfo.h"
+#include "resources/BundleSetting.h"
 #include "resources/IFileDownloader.h"
 #include "resources/LuaAssetBundleInfo.h"
 #include "resources/ResourceQueue.h"
@@ -29,7 +32,14 @@
 namespace Engine {
 class AssetBundle;
 class AssetBundleManifest;
-class SpriteAtlas;
+class AudioClip;
+class DataAsset;
+class GameObject;
+class GameObjectTemplate;
+class Material;
+class Sprite;
+class TextAsset;
+class Texture2D;
 }  // namespace Engine
 
 namespace Halvorn {
@@ -190,23 +200,113 @@ class ResMgr : public IAssetBundleSource {
   // The manifest asset of the platform bundle, loaded on first access (none while it cannot be).
   static std::shared_ptr<Engine::AssetBundleManifest> BundleManifest();
 
-  // --- Entry points of the app component and the game root ---
-  void GCBundle() {}                 // periodic collection of idle bundles
-  static void PreLoadGameFiles() {}  // starts loading the UI package bundles
-  // Resource reset of a soft restart: drops the records and the Lua source bundles, cancels the
-  // loads, drops the queue set, unloads every engine bundle and forgets the manifest, the
-  // configuration bundle and the name maps.
+  // --- Asset handles and typed asset requests ---
+  // A registry of asset handles: name (exact, case-sensitive) -> the handle, an AssetInfo<T>.
+  using AssetRegistry = std::unordered_map<std::string, std::shared_ptr<ICachedAsset>>;
+  // The registry of the handles of asset type T, made empty on first use.
+  template <class T>
+  struct SAssetDict {
+    static AssetRegistry& Loaded() {
+      static AssetRegistry& registry = Registry(typeid(T));
+      return registry;
+    }
+  };
+  static AssetRegistry& Registry(std::type_index type);
+  template <class T>
+  static std::shared_ptr<AssetInfo<T>> GetAssetInfoFromCache(const std::string& name);
+  void CommitAddAssetCache(std::type_index type, const std::string& name, std::shared_ptr<ICachedAsset> asset) override;
+  void CommitDelAssetCache(std::type_index type, const std::string& name) override;
+
+  // The generic requests (resources/ResMgrAssets.h defines them). Every successful get leaves
+  // one reference on the handle and one on the bundle record; the release of the name gives
+  // them back. A synchronous get of a "dynamicres/" name is refused (those download on demand).
+  template <class T>
+  std::shared_ptr<T> GetAsset(const std::string& name, LoadQueuePriority priority, bool loadAllAsset);
+  template <class T>
+  Engine::Task<std::shared_ptr<T>> GetAssetAsync(const std::string& name, LoadQueuePriority priority,
+                                                 bool loadAllAsset);
+  template <class T>
+  void ReleaseAssetByName(const std::string& name, uint32_t refCount);
+
+  // The typed requests Lua calls.
+  std::shared_ptr<Engine::GameObjectTemplate> GetPrefab(const std::string& name);
+  void LoadPrefab(const std::string& name);
+  Engine::Task<std::shared_ptr<Engine::GameObjectTemplate>> GetPrefabAsync(const std::string& name,
+                                                                            LoadQueuePriority priority);
+  void ReleasePrefab(const std::string& name, uint32_t refCount);
+  std::shared_ptr<Engine::Sprite> GetSprite(const std::string& name);
+  Engine::Task<std::shared_ptr<Engine::Sprite>> GetSpriteAsync(const std::string& name, LoadQueuePriority priority);
+  void ReleaseSprite(const std::string& name, uint32_t refCount);
+  // A name ending in "_sheet" is a sprite sheet (a sprite handle with its sub-assets); any other
+  // a sprite atlas.
+  std::shared_ptr<Engine::Sprite> GetAtlasSprite(const std::string& atlasName, const std::string& spriteName);
+  Engine::Task<std::shared_ptr<Engine::Sprite>> GetAtlasSpriteAsync(const std::string& atlasName,
+                                                                    const std::string& spriteName,
+                                                                    LoadQueuePriority priority);
+  void ReleaseSpriteAtlas(const std::string& atlasName, uint32_t refCount);
+  std::shared_ptr<Engine::Material> GetMaterial(const std::string& name);
+  Engine::Task<std::shared_ptr<Engine::Material>> GetMaterialAsync(const std::string& name);
+  void ReleaseMaterial(const std::string& name, uint32_t refCount);
+  std::shared_ptr<Engine::Texture2D> GetTexture(const std::string& textureName);
+  Engine::Task<std::shared_ptr<Engine::Texture2D>> GetTexture2DAsync(const std::string& textureName,
+                                                                     LoadQueuePriority priority);
+  void ReleaseTexture(const std::string& name, uint32_t refCount);
+  std::shared_ptr<Engine::TextAsset> GetTextAsset(const std::string& relPath);
+  std::optional<std::string> GetText(const std::string& relPath);
+  void ReleaseTextAsset(const std::string& name, uint32_t refCount);
+  std::shared_ptr<Engine::AudioClip> GetAudioClip(const std::string& relPath);
+  std::shared_ptr<Engine::DataAsset> GetScriptableObject(const std::string& name);
+  Engine::Task<std::shared_ptr<Engine::DataAsset>> GetScriptableObjectAsync(const std::string& name,
+                                                                           LoadQueuePriority priority);
+  void ReleaseScriptableObject(const std::string& name, uint32_t refCount);
+  // A new instance of the named template, made by the creation queue; the caller destroys it and
+  // gives the template back with ReleasePrefab(name, 1).
+  Engine::Task<Engine::Ref<Engine::GameObject>> GetGameObjectAsync(const std::string& name,
+                                                                  LoadQueuePriority priority);
+  // GetPrefab plus a plain instance of the template (the template references stay taken).
+  Engine::Ref<Engine::GameObject> Instantiate(const std::string& name);
+  void LoadSpriteAtlas(const std::string&) {}
+  void LoadTextureSync(const std::string&, LoadQueuePriority) {}
+  // Waits in scaled game time / frames, counted at the frame point, ended with a cancellation
+  // error by CancelLoadTask.
+  static Engine::Task<void> CancelAbleDelay(int millisecondsDelay);
+  static Engine::Task<void> CancelAbleFrameDelay(int frameCount);
+  // The Lua stack of the current Lua environment (for error lines); none without one.
+  static std::optional<std::string> LuaTraceback();
+
+  // --- Collection, preload and reset ---
+  static constexpr size_t MAX_UNLOCK_BUNDLE_NUM = 10;
+  // Unloads up to MAX_UNLOCK_BUNDLE_NUM records without references whose deadline has passed
+  // (strictly, in scaled frame time).
+  void GCBundle();
+  // Loads every UI package bundle ("ui/..._fui", references kept until the reset) and the
+  // loading-screen atlas bundle with its assets (its reference given back).
+  static void PreLoadGameFiles();
+  // Resource reset of a soft restart: drops the records, the Lua source bundles and every asset
+  // handle, cancels the loads, drops the queue set and the download buffers, unloads every engine
+  // bundle and forgets the manifest, the configuration bundle, the rule snapshot and the name maps.
   static void DisposeAll();
+  static void DisposeAssets();
+  static void ClearAssetCache();
+  // The packing rules with their folders relative to the resource folder (a snapshot the reset
+  // forgets).
+  static const std::vector<BundleSetting>& GetBundleSetting();
+  // What the resources need of the hot-update side, which installs them: resetting the
+  // downloaded state to the packaged version (the manifest fallback), and emptying the pool of
+  // download buffers (the reset). Unset, nothing is done.
+  static inline std::function<void()> CleanHotUpdateStatus;
+  static inline std::function<void()> ClearDownloadBuffers;
+
   static void UpdateQueues() { ResQueue().Update(); }
   static void DestroyQueues() { ResQueue().OnDestroy(); }
-  // The atlas behind an engine atlas request; none until assets load from bundles.
-  static std::shared_ptr<Engine::SpriteAtlas> GetSpriteAtlas(const std::string&) { return nullptr; }
 
  private:
   ResMgr();
   static inline std::shared_ptr<Engine::AssetBundle> _ConfBundle;
   static inline std::shared_ptr<Engine::AssetBundleManifest> _assetBundleManifest;
   static inline std::unique_ptr<IResourceQueue> _ResQueue;
+  static inline std::unordered_map<std::type_index, AssetRegistry> registries_;
+  static inline std::optional<std::vector<BundleSetting>> bundleSettings;
   static inline std::mutex _downloadCompletionMutex;
   static inline std::deque<std::function<void()>> _downloadCompletionQueue;
 };

@@ -11,9 +11,11 @@
 #include "platform/engine/EngineLog.h"
 #include "queues/QueueLog.h"
 #include "resources/BundleConfig.h"
+#include "resources/AssetLoader.h"
 #include "resources/BundleDownloader.h"
 #include "resources/BundleLoader.h"
 #include "resources/DepBundleLoader.h"
+#include "resources/GOCreator.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 
@@ -21,46 +23,16 @@ namespace Halvorn {
 
 namespace {
 
+using Framework::ResAssets::LoadHelper::AssetLoader;
 using Framework::ResAssets::LoadHelper::BundleDownloader;
 using Framework::ResAssets::LoadHelper::BundleLoader;
 using Framework::ResAssets::LoadHelper::BundleRawInfo;
 using Framework::ResAssets::LoadHelper::DepBundleLoader;
+using Framework::ResAssets::LoadHelper::GOCreator;
 using Framework::ResAssets::LoadHelper::ResourceQueue;
-using Framework::Utility::AsyncQueue::IAsyncQueueItem;
-using Framework::Utility::AsyncQueue::IQueueItemSource;
-using Framework::Utility::AsyncQueue::QueueItemState;
 using Framework::Utility::AsyncQueue::QueueLog;
 
-// The asset and scene-object queues have no work item in this build yet: a request there ends in
-// Error at once, logged, instead of waiting for work nobody can do.
-class UnavailableAssetItem : public IAsyncQueueItem {
- public:
-  LoadQueuePriority Priority() const override { return priority_; }
-  void SetPriority(LoadQueuePriority priority) override { priority_ = priority; }
-  QueueItemState State() const override { return QueueItemState::Error; }
-  void SetState(QueueItemState) override {}
-  std::string ItemName() const override { return name_; }
-  bool IsAsync() const override { return isAsync_; }
-  void SetIsAsync(bool isAsync) override { isAsync_ = isAsync; }
-  std::any GetResult() const override { return {}; }
-  Engine::Task<bool> BeginProcess(Engine::TimeoutController&) override { return Engine::Task<bool>::FromResult(false); }
-  void Touch(bool, LoadQueuePriority) override {}
-  void Init(const IQueueItemSource& source, Engine::CancellationToken, LoadQueuePriority priority, bool isAsync,
-            const std::type_info&) override {
-    name_ = source.SourcePath();
-    priority_ = priority;
-    isAsync_ = isAsync;
-    Log::Error("asset {0} cannot be loaded: asset loading is not available", name_);
-  }
-
- private:
-  std::string name_;
-  LoadQueuePriority priority_ = LoadQueuePriority::Normal;
-  bool isAsync_ = true;
-};
-
-using ResourceQueueSet =
-    ResourceQueue<BundleDownloader, BundleLoader, DepBundleLoader, UnavailableAssetItem, UnavailableAssetItem>;
+using ResourceQueueSet = ResourceQueue<BundleDownloader, BundleLoader, DepBundleLoader, AssetLoader, GOCreator>;
 
 constexpr int kMaxDownload = 4, kMaxLoad = 30, kMaxDep = 40, kMaxAsset = 30, kMaxGO = 40;
 
@@ -322,25 +294,21 @@ std::shared_ptr<Engine::AssetBundleManifest> ResMgr::BundleManifest() {
   const std::string name = KResourceModule::BuildPlatformName();
   LogBundleInfo("Load bundle manifest: " + name);
   // The manifest's own record: no owner, so no dependency stage, and not cached.
-  auto record = std::make_shared<AssetBundleInfo>(name, name, cancelCts.Token(), nullptr);
-  record->SetLoadType(AssetBundleLoadType::Online);
-  record->LoadBundle(false, false, LoadQueuePriority::Normal).Forget();
-  if (record->ab) _assetBundleManifest = record->ab->LoadAsset<Engine::AssetBundleManifest>("AssetBundleManifest");
+  auto load = [&name] {
+    auto record = std::make_shared<AssetBundleInfo>(name, name, cancelCts.Token(), nullptr);
+    record->SetLoadType(AssetBundleLoadType::Online);
+    record->LoadBundle(false, false, LoadQueuePriority::Normal).Forget();
+    if (record->ab) _assetBundleManifest = record->ab->LoadAsset<Engine::AssetBundleManifest>("AssetBundleManifest");
+    return record;
+  };
+  auto first = load();
+  if (_assetBundleManifest) return _assetBundleManifest;
+  // A damaged downloaded manifest: back to the packaged files and read the packaged one.
+  if (CleanHotUpdateStatus) CleanHotUpdateStatus();
+  SetFileSearchStrategy();
+  first->Release(true);
+  load();
   return _assetBundleManifest;
-}
-
-void ResMgr::DisposeAll() {
-  bundleInfoCaches.clear();
-  luaBundleInfoCaches.clear();
-  CancelLoadTask();
-  if (_ResQueue) {
-    _ResQueue->OnDestroy();
-    _ResQueue.reset();
-  }
-  Engine::AssetBundle::UnloadAllAssetBundles(true);
-  _assetBundleManifest.reset();
-  _ConfBundle.reset();
-  BundleConfig::Reset();
 }
 
 }  // namespace Halvorn

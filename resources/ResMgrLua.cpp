@@ -1,12 +1,18 @@
 // Lua surface of ResMgr (Halvorn.ResMgr) as it stands: the file search strategy, the single-file
 // readers and writers, the Lua source lookup, bundle requests, dependencies and downloads (the
-// awaitable ones as task objects), and the resource entry points. GetLuaFile returns the bytes
+// awaitable ones as task objects), the typed asset requests, and the resource entry points. GetLuaFile returns the bytes
 // (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
 // The cancellation source of the loads is not reachable from Lua.
 #include "platform/engine/AssetBundle.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/TaskObject.h"
-#include "resources/ResMgr.h"
+#include "platform/engine/AudioClip.h"
+#include "platform/engine/DataAsset.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/SpriteAtlas.h"
+#include "platform/engine/TextAsset.h"
+#include "platform/engine/Texture2D.h"
+#include "resources/ResMgrAssets.h"
 
 namespace Halvorn {
 
@@ -15,6 +21,8 @@ void RegisterResMgrLua() {
   Lua::Enum<LQP>("Halvorn.Framework.Utility.AsyncQueue.LoadQueuePriority",
                  {{"Low", 0}, {"Normal", 1}, {"High", 2}, {"Max", 3}});
   RegisterAssetBundleInfoLua();
+  Lua::Enum<AssetState>("Halvorn.AssetState",
+                        {{"Fresh", 0}, {"Loading", 1}, {"Loaded", 2}, {"Error", 3}, {"Released", 4}});
   static const std::string stage = ResMgr::StageFileName, version = ResMgr::VersionFileName,
                            luaVersion = ResMgr::LuaVersionDir, plainDir = ResMgr::PlainLuaStreamingDir;
   Lua::Class<ResMgr>("Halvorn.ResMgr")
@@ -85,6 +93,36 @@ void RegisterResMgrLua() {
       // Configuration bundle
       .StaticProperty("ConfBundle", [] { return ResMgr::ConfBundle(); })
       .StaticMethod("ClearBundleConf", &ResMgr::ClearBundleConf)
+      // Typed asset requests; the awaitable ones as task objects
+      .Method("GetPrefab", &ResMgr::GetPrefab)
+      .Method("LoadPrefab", &ResMgr::LoadPrefab)
+      .Method("GetPrefabAsync", &ResMgr::GetPrefabAsync, Lua::Defaults(LQP::Normal))
+      .Method("ReleasePrefab", &ResMgr::ReleasePrefab, Lua::Defaults(1u))
+      .Method("GetSprite", &ResMgr::GetSprite)
+      .Method("GetSpriteAsync", &ResMgr::GetSpriteAsync, Lua::Defaults(LQP::Normal))
+      .Method("ReleaseSprite", &ResMgr::ReleaseSprite, Lua::Defaults(1u))
+      .Method("GetAtlasSprite", &ResMgr::GetAtlasSprite)
+      .Method("GetAtlasSpriteAsync", &ResMgr::GetAtlasSpriteAsync, Lua::Defaults(LQP::Normal))
+      .Method("ReleaseSpriteAtlas", &ResMgr::ReleaseSpriteAtlas, Lua::Defaults(1u))
+      .Method("GetMaterial", &ResMgr::GetMaterial)
+      .Method("GetMaterialAsync", &ResMgr::GetMaterialAsync)
+      .Method("ReleaseMaterial", &ResMgr::ReleaseMaterial, Lua::Defaults(1u))
+      .Method("GetTexture", &ResMgr::GetTexture)
+      .Method("GetTexture2DAsync", &ResMgr::GetTexture2DAsync, Lua::Defaults(LQP::Normal))
+      .Method("ReleaseTexture", &ResMgr::ReleaseTexture, Lua::Defaults(1u))
+      .Method("GetTextAsset", &ResMgr::GetTextAsset)
+      .Method("GetText", &ResMgr::GetText)
+      .Method("ReleaseTextAsset", &ResMgr::ReleaseTextAsset, Lua::Defaults(1u))
+      .Method("GetAudioClip", &ResMgr::GetAudioClip)
+      .Method("GetScriptableObject", &ResMgr::GetScriptableObject)
+      .Method("GetScriptableObjectAsync", &ResMgr::GetScriptableObjectAsync, Lua::Defaults(LQP::Normal))
+      .Method("ReleaseScriptableObject", &ResMgr::ReleaseScriptableObject, Lua::Defaults(1u))
+      .Method("GetGameObjectAsync", &ResMgr::GetGameObjectAsync, Lua::Defaults(LQP::Normal))
+      .Method("Instantiate", &ResMgr::Instantiate)
+      .Method("LoadSpriteAtlas", &ResMgr::LoadSpriteAtlas)
+      .Method("LoadTextureSync", &ResMgr::LoadTextureSync, Lua::Defaults(LQP::Normal))
+      .StaticMethod("CancelAbleDelay", &ResMgr::CancelAbleDelay)
+      .StaticMethod("CancelAbleFrameDelay", &ResMgr::CancelAbleFrameDelay)
       // Resource entry points
       .Method("GCBundle", &ResMgr::GCBundle)
       .StaticMethod("PreLoadGameFiles", &ResMgr::PreLoadGameFiles)

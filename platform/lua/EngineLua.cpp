@@ -7,12 +7,20 @@
 #include <string>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AudioClip.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/DataAsset.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/GameObjectTemplate.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/Shader.h"
+#include "platform/engine/SpriteAtlas.h"
+#include "platform/engine/TextAsset.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
@@ -23,11 +31,21 @@ namespace Lua {
 namespace {
 
 using Engine::Application;
+using Engine::AudioClip;
+using Engine::DataAsset;
+using Engine::Material;
+using Engine::Shader;
+using Engine::Sprite;
+using Engine::SpriteAtlas;
+using Engine::TextAsset;
+using Engine::Texture;
+using Engine::Texture2D;
 using Engine::Component;
 using Engine::GameObject;
 using Engine::GameObjectTemplate;
 using Engine::Object;
 using Engine::Quaternion;
+using Engine::Rect;
 using Engine::Time;
 using Engine::Transform;
 using Engine::Vector2;
@@ -142,6 +160,49 @@ void RegisterObjects() {
           Defaults(static_cast<Transform*>(nullptr), false));
 
   Class<GameObjectTemplate>("Engine.GameObjectTemplate").Base<Object>();
+  Class<Rect>("Engine.Rect")
+      .Constructor<>()
+      .Constructor<float, float, float, float>()
+      .Field("x", &Rect::x)
+      .Field("y", &Rect::y)
+      .Field("width", &Rect::width)
+      .Field("height", &Rect::height);
+  Class<Texture>("Engine.Texture")
+      .Base<Object>()
+      .Property("width", &Texture::width)
+      .Property("height", &Texture::height);
+  Class<Texture2D>("Engine.Texture2D").Base<Texture>();
+  Class<Sprite>("Engine.Sprite")
+      .Base<Object>()
+      .Property("texture", [](const Sprite& s) { return s.texture(); })
+      .Property("rect", [](const Sprite& s) { return s.rect(); })
+      .Property("pivot", &Sprite::pivot)
+      .Property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+  Class<Shader>("Engine.Shader").Base<Object>();
+  Class<Material>("Engine.Material")
+      .Base<Object>()
+      .Property("shaderName", [](const Material& m) { return m.shaderName(); })
+      .Field("renderQueue", &Material::renderQueue);
+  Class<SpriteAtlas>("Engine.SpriteAtlas")
+      .Base<Object>()
+      .Property("spriteCount", &SpriteAtlas::spriteCount)
+      .Method("GetSprite", &SpriteAtlas::GetSprite);
+  Class<TextAsset>("Engine.TextAsset")
+      .Base<Object>()
+      .Property("text", [](const TextAsset& t) { return t.text(); })
+      .Property("bytes", [](const TextAsset& t) { return t.bytes(); })
+      .Property("dataSize", &TextAsset::dataSize);
+  Class<AudioClip>("Engine.AudioClip")
+      .Base<Object>()
+      .Property("length", &AudioClip::length)
+      .Property("channels", &AudioClip::channels)
+      .Property("frequency", &AudioClip::frequency)
+      .Property("samples", &AudioClip::samples);
+  // The stored fields reach Lua as JSON text (CJson decodes them).
+  Class<DataAsset>("Engine.DataAsset")
+      .Base<Object>()
+      .Property("typeName", [](const DataAsset& d) { return d.typeName(); })
+      .Property("json", [](const DataAsset& d) { return d.data().dump(); });
 
   Class<GameObject>("Engine.GameObject")
       .Base<Object>()

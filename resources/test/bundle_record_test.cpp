@@ -22,6 +22,7 @@ class AssetInfo<RecordProbe> : public ICachedAsset {
     removed = &source;
     ++dels;
   }
+  std::shared_ptr<Engine::GameObjectTemplate> GetGo() const override { return nullptr; }
   std::string name;
   std::shared_ptr<AssetBundleInfo> bundle;
   bool loadAll;
