@@ -2,6 +2,7 @@
 // the snapshot of the packing rules, and the reset of every resource cache.
 #include <vector>
 
+#include "app/Log.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Time.h"
 #include "resources/BundleConfig.h"
@@ -27,6 +28,7 @@ void ResMgr::GCBundle() {
   for (const auto& record : idle) {
     bundleInfoCaches.erase(record->bundleName);
     record->Release(true);
+    Log::Info("GCBundle: unloaded {0}", record->bundleName);
   }
 }
 
