@@ -25,6 +25,12 @@
 // outlive its component (it does not: routines stop when their component is destroyed). A
 // lambda routine's captures live in the lambda object, which is gone after the call; pass what the
 // routine needs as parameters instead.
+//
+// GCC 12 destroys a lambda (or a braced aggregate) written inside a co_yield twice, so what it
+// captured by value is released once too often (a shared_ptr frees its object early). Build such
+// a wait before the yield, or in a plain function:
+//   auto done = [request] { return request->isDone(); };
+//   co_yield Engine::WaitUntil(done);
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -28,7 +28,14 @@ RunnerState& State() {
   return *state;
 }
 
-void FreeFrames(RoutineState& s) {
+// Lets go of what the wait holds (a predicate's captures, an awaited routine). Taken out first, so
+// a capture whose destructor stops this routine finds the wait already empty.
+void DropWait(RoutineState& s) { auto over = std::exchange(s.wait, {}); }
+
+// Frees what an ended routine holds, so a handle kept to it keeps nothing alive: the wait first (its
+// captures may refer into the frames), then the frames, innermost first.
+void Release(RoutineState& s) {
+  DropWait(s);
   while (!s.stack.empty()) {
     Routine::Handle h = s.stack.back();
     s.stack.pop_back();
@@ -39,7 +46,7 @@ void FreeFrames(RoutineState& s) {
 void Finish(RoutineState& s) {
   if (s.finished) return;
   s.finished = true;
-  if (!s.running) FreeFrames(s);  // a running routine frees its frames once it has suspended
+  if (!s.busy) Release(s);  // a busy routine is released once its code or its check has returned
   auto& counts = State().runningByOwner;
   auto it = counts.find(s.ownerId);
   if (it != counts.end() && --it->second <= 0) counts.erase(it);
@@ -61,7 +68,8 @@ void LogRoutineError(const RoutineState& s, std::exception_ptr error) {
 // Resumes the routine on top of the stack and follows nested routines starting and ending until
 // the routine waits again, ends or is stopped.
 void Advance(RoutineState& s) {
-  s.running = true;
+  DropWait(s);  // over: what it held goes before the routine that made it runs on (and may end)
+  s.busy = true;
   while (!s.finished) {
     Routine::Handle h = s.stack.back();
     h.resume();
@@ -84,14 +92,14 @@ void Advance(RoutineState& s) {
       if (nested) s.stack.push_back(Routine::Handle::from_address(nested.address()));
       continue;  // an empty routine ends at once
     }
-    s.wait = std::move(promise.wait);
+    s.wait = std::exchange(promise.wait, {});  // the runner alone holds the wait from here on
     s.yieldFrame = Time::frameCount;
     if (s.wait.kind == Kind::Seconds) s.due = Time::timeAsDouble + s.wait.amount;
     if (s.wait.kind == Kind::Realtime) s.due = Time::unscaledTimeAsDouble + s.wait.amount;
     break;
   }
-  s.running = false;
-  if (s.finished) FreeFrames(s);
+  s.busy = false;
+  if (s.finished) Release(s);
 }
 
 bool Due(const RoutineState& s, bool endOfFrame) {
@@ -154,15 +162,24 @@ void RoutineRunner::RunStep(bool endOfFrame) {
       Finish(s);
       continue;
     }
+    // A check may stop its own routine; its captures and the frames it reads stay until it returns.
     bool due = false;
+    std::exception_ptr error;
+    s.busy = true;
     try {
       due = Due(s, endOfFrame);
     } catch (...) {
-      LogRoutineError(s, std::current_exception());
-      Finish(s);
-      continue;
+      error = std::current_exception();
     }
-    if (due) Advance(s);
+    s.busy = false;
+    if (error) {
+      LogRoutineError(s, error);
+      Finish(s);
+    }
+    if (s.finished)
+      Release(s);
+    else if (due)
+      Advance(s);
   }
   std::erase_if(st.routines, [](auto& s) { return s->finished; });
 }

@@ -22,7 +22,7 @@ struct RoutineState {
   RoutineWait wait;
   double due = 0.0;        // Seconds / Realtime: when the wait ends
   int64_t yieldFrame = 0;  // the frame of the last yield
-  bool running = false;    // inside resume: frames are freed after it returns
+  bool busy = false;       // inside resume or a wait check: frames and wait are freed after it
   bool finished = false;   // ended, failed or stopped
 };
 }  // namespace detail
