@@ -74,7 +74,7 @@ std::any AssetLoader::DoLoadAsset(const std::string& assetPath) {
   return std::shared_ptr<Engine::Object>(std::move(asset));
 }
 
-Engine::Task<std::any> AssetLoader::DoLoadAssetAsync(const std::string& assetPath) {
+Engine::Task<std::any> AssetLoader::DoLoadAssetAsync(std::string assetPath) {
   auto bundle = SourceInfo.ab();
   if (!bundle) co_return std::any{};
   const Engine::AssetType& type = AssetType ? *AssetType : Engine::Asset::StaticType();

@@ -57,7 +57,7 @@ class AssetLoader : public Utility::AsyncQueue::IAsyncQueueItem {
   // One try of the search: the engine's load of `assetPath` from the record's bundle; empty
   // while the record has no loaded bundle.
   std::any DoLoadAsset(const std::string& assetPath);
-  Engine::Task<std::any> DoLoadAssetAsync(const std::string& assetPath);
+  Engine::Task<std::any> DoLoadAssetAsync(std::string assetPath);
   // Stores a try's outcome unless a result is stored already: Finished for a hit, Error for none.
   void UpdateState(std::any assetObject);
 

@@ -217,14 +217,14 @@ class ResMgr : public IAssetBundleSource {
   void CommitAddAssetCache(std::type_index type, const std::string& name, std::shared_ptr<ICachedAsset> asset) override;
   void CommitDelAssetCache(std::type_index type, const std::string& name) override;
 
-  // The generic requests (resources/ResMgrAssets.h defines them). Every successful get leaves
+  // The generic requests (resources/ResMgrAssets.h defines them). Coroutines take their texts by
+  // value: a reference would not outlive the caller's temporary across a suspension. Every successful get leaves
   // one reference on the handle and one on the bundle record; the release of the name gives
   // them back. A synchronous get of a "dynamicres/" name is refused (those download on demand).
   template <class T>
   std::shared_ptr<T> GetAsset(const std::string& name, LoadQueuePriority priority, bool loadAllAsset);
   template <class T>
-  Engine::Task<std::shared_ptr<T>> GetAssetAsync(const std::string& name, LoadQueuePriority priority,
-                                                 bool loadAllAsset);
+  Engine::Task<std::shared_ptr<T>> GetAssetAsync(std::string name, LoadQueuePriority priority, bool loadAllAsset);
   template <class T>
   void ReleaseAssetByName(const std::string& name, uint32_t refCount);
 
@@ -240,8 +240,7 @@ class ResMgr : public IAssetBundleSource {
   // A name ending in "_sheet" is a sprite sheet (a sprite handle with its sub-assets); any other
   // a sprite atlas.
   std::shared_ptr<Engine::Sprite> GetAtlasSprite(const std::string& atlasName, const std::string& spriteName);
-  Engine::Task<std::shared_ptr<Engine::Sprite>> GetAtlasSpriteAsync(const std::string& atlasName,
-                                                                    const std::string& spriteName,
+  Engine::Task<std::shared_ptr<Engine::Sprite>> GetAtlasSpriteAsync(std::string atlasName, std::string spriteName,
                                                                     LoadQueuePriority priority);
   void ReleaseSpriteAtlas(const std::string& atlasName, uint32_t refCount);
   std::shared_ptr<Engine::Material> GetMaterial(const std::string& name);
@@ -261,8 +260,7 @@ class ResMgr : public IAssetBundleSource {
   void ReleaseScriptableObject(const std::string& name, uint32_t refCount);
   // A new instance of the named template, made by the creation queue; the caller destroys it and
   // gives the template back with ReleasePrefab(name, 1).
-  Engine::Task<Engine::Ref<Engine::GameObject>> GetGameObjectAsync(const std::string& name,
-                                                                  LoadQueuePriority priority);
+  Engine::Task<Engine::Ref<Engine::GameObject>> GetGameObjectAsync(std::string name, LoadQueuePriority priority);
   // GetPrefab plus a plain instance of the template (the template references stay taken).
   Engine::Ref<Engine::GameObject> Instantiate(const std::string& name);
   void LoadSpriteAtlas(const std::string&) {}

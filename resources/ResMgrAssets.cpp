@@ -85,8 +85,8 @@ std::shared_ptr<Sprite> ResMgr::GetAtlasSprite(const std::string& atlasName, con
   return atlas ? atlas->GetSprite(spriteName) : nullptr;
 }
 
-Engine::Task<std::shared_ptr<Sprite>> ResMgr::GetAtlasSpriteAsync(const std::string& atlasName,
-                                                                  const std::string& spriteName, LQP priority) {
+Engine::Task<std::shared_ptr<Sprite>> ResMgr::GetAtlasSpriteAsync(std::string atlasName, std::string spriteName,
+                                                                  LQP priority) {
   if (EndsWith(atlasName, "_sheet")) {
     if (!co_await GetAssetAsync<Sprite>(atlasName, priority, true)) co_return nullptr;
     auto sheet = GetAssetInfoFromCache<Sprite>(atlasName);
@@ -146,7 +146,7 @@ void ResMgr::ReleaseScriptableObject(const std::string& name, uint32_t refCount)
   ReleaseAssetByName<DataAsset>(name, refCount);
 }
 
-Engine::Task<Engine::Ref<GameObject>> ResMgr::GetGameObjectAsync(const std::string& name, LQP priority) {
+Engine::Task<Engine::Ref<GameObject>> ResMgr::GetGameObjectAsync(std::string name, LQP priority) {
   if (auto handle = GetAssetInfoFromCache<GameObjectTemplate>(name)) co_return co_await handle->GetGO(true, true, priority);
   auto record = co_await LoadBundleAsync(name, false, priority);
   if (!record || !record->Loaded() || record->BundleReleased) co_return Engine::Ref<GameObject>();

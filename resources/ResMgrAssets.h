@@ -45,7 +45,7 @@ std::shared_ptr<T> ResMgr::GetAsset(const std::string& name, LoadQueuePriority p
 }
 
 template <class T>
-Engine::Task<std::shared_ptr<T>> ResMgr::GetAssetAsync(const std::string& name, LoadQueuePriority priority,
+Engine::Task<std::shared_ptr<T>> ResMgr::GetAssetAsync(std::string name, LoadQueuePriority priority,
                                                        bool loadAllAsset) {
   if (auto handle = GetAssetInfoFromCache<T>(name)) co_return co_await handle->GetAsset(true, true, priority);
   auto record = co_await LoadBundleAsync(name, false, priority);
