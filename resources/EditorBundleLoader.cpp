@@ -6,16 +6,6 @@
 
 namespace Halvorn::Framework::ResAssets::LoadHelper {
 
-namespace {
-
-// The resource manager's cancellable waits.
-Engine::Task<void> CancelAbleDelay(int milliseconds) {
-  return Engine::Delay(milliseconds, Engine::DelayType::DeltaTime, ResMgr::cancelCts.Token());
-}
-Engine::Task<void> CancelAbleFrameDelay(int frames) { return Engine::DelayFrame(frames, ResMgr::cancelCts.Token()); }
-
-}  // namespace
-
 void EditorBundleDownloader::Init(const Utility::AsyncQueue::IQueueItemSource& source,
                                   Engine::CancellationToken cancelToken, LoadQueuePriority priority, bool isAsync,
                                   const std::type_info& resultType) {
@@ -26,7 +16,7 @@ void EditorBundleDownloader::Init(const Utility::AsyncQueue::IQueueItemSource& s
 }
 
 Engine::Task<bool> EditorBundleDownloader::BeginProcess(Engine::TimeoutController&) {
-  co_await CancelAbleFrameDelay(1);
+  co_await ResMgr::CancelAbleFrameDelay(1);
   state_ = QueueItemState::Finished;
   co_return true;
 }
@@ -36,7 +26,7 @@ Engine::Task<bool> EditorBundleLoader::BeginProcess(Engine::TimeoutController&) 
   if (!IsAsync()) {
     LoadBundleSync();
   } else {
-    co_await CancelAbleDelay(DelayTime);
+    co_await ResMgr::CancelAbleDelay(DelayTime);
     state_ = QueueItemState::Finished;
   }
   co_return State() == QueueItemState::Finished;
@@ -59,7 +49,7 @@ Engine::Task<bool> EditorDepBundleLoader::BeginProcess(Engine::TimeoutController
   if (!IsAsync()) {
     LoadBundleSync().Forget();
   } else {
-    co_await CancelAbleDelay(1);
+    co_await ResMgr::CancelAbleDelay(1);
     state_ = QueueItemState::Finished;
   }
   co_return State() == QueueItemState::Finished;

@@ -5,6 +5,8 @@
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/TimeoutController.h"
 #include "queues/AsyncUniqueQueue.h"
+#include "platform/engine/TextAsset.h"
+#include "resources/EditorAssetLoader.h"
 #include "resources/EditorBundleLoader.h"
 #include "resources/ResMgr.h"
 
@@ -111,6 +113,51 @@ TEST_F(EditorItemsTest, DependencyItemsFinishWithoutLoadingAnything) {
   auto now = sync.BeginProcess(timeout);
   ASSERT_TRUE(now.IsCompleted());
   EXPECT_TRUE(now.GetResult());
+}
+
+// Asset items read through the project reader: synchronously at once, asynchronously at the next
+// frame point, and a synchronous request meeting a queued one reads at once.
+TEST_F(EditorItemsTest, AssetItemsReadTheProjectAssetThroughTheReader) {
+  std::vector<std::string> reads;
+  auto text = std::make_shared<Engine::TextAsset>("hello");
+  EditorAssetLoader::ProjectAssetReader = [&](const std::string& name, const Engine::AssetType* type, bool sub) {
+    reads.push_back(name + (type ? ":" + type->Name() : ":all") + (sub ? ":sub" : ""));
+    return name == "texts/a" ? std::any(std::shared_ptr<Engine::Object>(text)) : std::any();
+  };
+  const AssetRawInfo a("texts/a", nullptr, {}, false, &Engine::TextAsset::StaticType());
+  EditorAssetLoader sync;
+  sync.Init(a, {}, LQP::Normal, false, typeid(std::shared_ptr<Engine::TextAsset>));
+  EXPECT_EQ(sync.State(), QueueItemState::Finished);
+  EXPECT_EQ(Utility::AsyncQueue::ResultAs<std::shared_ptr<Engine::TextAsset>>(sync.GetResult()), text);
+
+  Utility::AsyncQueue::AsyncUniqueQueue<EditorAssetLoader> queue;
+  auto later = queue.Enqueue<std::shared_ptr<Engine::TextAsset>>(a, {}, LQP::Normal, true);
+  Frame(queue, 0.02);
+  Frame(queue, 0.02);
+  ASSERT_TRUE(later.IsCompletedSuccessfully());
+  EXPECT_EQ(later.GetResult().second, text);
+
+  const AssetRawInfo missing("texts/none", nullptr, {}, true, &Engine::TextAsset::StaticType());
+  auto none = queue.Enqueue<Framework::ResAssets::LoadHelper::AssetArray>(missing, {}, LQP::Normal, true);
+  auto touched = queue.Enqueue<Framework::ResAssets::LoadHelper::AssetArray>(missing, {}, LQP::Normal, false);
+  ASSERT_TRUE(touched.IsCompleted());  // read within the call
+  EXPECT_FALSE(touched.GetResult().first);
+  Frame(queue, 0.02);
+  Frame(queue, 0.02);
+  ASSERT_TRUE(none.IsCompleted());
+  EXPECT_FALSE(none.GetResult().first);
+  // The touched read ended the shared item: the queued request got its outcome without a second read.
+  EXPECT_EQ(reads, (std::vector<std::string>{"texts/a:TextAsset", "texts/a:TextAsset", "texts/none:all:sub"}));
+
+  // Without a reader a request ends in Error rather than waiting for ever.
+  EditorAssetLoader::ProjectAssetReader = nullptr;
+  auto unread = queue.Enqueue<std::shared_ptr<Engine::TextAsset>>(AssetRawInfo("texts/b", nullptr, {}, false,
+                                                                              &Engine::TextAsset::StaticType()),
+                                                                 {}, LQP::Normal, true);
+  Frame(queue, 0.02);
+  Frame(queue, 0.02);
+  ASSERT_TRUE(unread.IsCompleted());
+  EXPECT_FALSE(unread.GetResult().first);
 }
 
 }  // namespace
