@@ -52,7 +52,12 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "Init: 60 frames later the sample game restarts", "LoginModel: disposed",
                            "Restart 1", "deinit: the game let go of its state", "Restart 4",
                            "Init: run 2 of this process", "释放lua环境",
-                           "Init: 90 frames later the sample game quits"})
+                           "assets: text 'Welcome to the Halvorn sample city.', texture 8x8, atlas sprite shield",
+                           "assets: House(Clone) with 2 parts", "windmill: awake on House(Clone)",
+                           "assets: built another House(Clone)", "assets: everything given back",
+                           "Init: 90 frames later the sample game waits for the bundle collection",
+                           "GCBundle: unloaded texts/welcome", "GCBundle: unloaded ui/icons",
+                           "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.

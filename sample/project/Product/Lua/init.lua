@@ -7,6 +7,7 @@ Log.Info("Init: the sample game starts")
 local city = require "game/city"
 local storage = require "game/storage"
 local ticker = require "game/ticker"
+local assets = require "game/assets"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -15,6 +16,7 @@ Log.Info("Init: run {0} of this process", runs + 1)
 
 city.Start()
 storage.Start(runs + 1)
+assets.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
@@ -25,6 +27,10 @@ ticker.Start(function(frame)
     Log.Info("Init: {0} frames later the sample game restarts", frame)
     main:Restart()
   elseif frame == 90 and runs > 0 then
+    -- Ten times faster game time, so the idle bundles reach their unload deadline soon.
+    Log.Info("Init: {0} frames later the sample game waits for the bundle collection", frame)
+    Engine.Time.timeScale = 10
+  elseif frame == 240 and runs > 0 then
     Log.Info("Init: {0} frames later the sample game quits", frame)
     Engine.Application.Quit()
   end

@@ -1,0 +1,36 @@
+-- Assets from the sample's bundles: a text, a texture, a sprite of an atlas, scene objects made
+-- from a template (one with a Lua-driven component), all given back when done, so the bundle
+-- collection can unload them later.
+local Log = Halvorn.Log
+local rm = Halvorn.ResMgr.Instance
+
+local assets = {}
+
+function assets.Start()
+  local welcome = rm:GetText("texts/welcome"):gsub("%s+$", "")
+  local coin = rm:GetTexture("ui/icons/coin")
+  local shield = rm:GetAtlasSprite("atlas/icons", "shield")
+  Log.Info("assets: text '{0}', texture {1}x{2}, atlas sprite {3}", welcome, coin.width, coin.height, shield.name)
+
+  local house = rm:Instantiate("prefabs/house")
+  Log.Info("assets: {0} with {1} parts", house.name, house.transform.childCount)
+
+  -- A template instance that carries a Lua-driven component.
+  local mill = Halvorn.LuaBehaviour.Create("prefabs/house", "game/windmill")
+
+  local co = coroutine.create(function()
+    local built = await(rm:GetGameObjectAsync("prefabs/house"))
+    Log.Info("assets: built another {0}", built.name)
+    Engine.Object.Destroy(built)
+    Engine.Object.Destroy(house)
+    rm:ReleasePrefab("prefabs/house", 2)
+    rm:ReleaseTextAsset("texts/welcome")
+    rm:ReleaseTexture("ui/icons/coin")
+    rm:ReleaseSpriteAtlas("atlas/icons")
+    Log.Info("assets: everything given back; {0} carries a Lua component", mill.name)
+  end)
+  local ok, err = coroutine.resume(co)
+  if not ok then error(err) end
+end
+
+return assets
