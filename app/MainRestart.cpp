@@ -66,9 +66,7 @@ void Main::executeRestart() {
   Step("ObjectPool", [this] {
     if (auto* pool = transform()->Find("ObjectPool")) Engine::Object::DestroyImmediate(pool->gameObject());
   });
-  Step("ObjectPoolManager", [this] {
-    if (auto* manager = gameObject()->GetComponent<ObjectPoolManager>()) Engine::Object::DestroyImmediate(manager);
-  });
+  Step("ObjectPoolManager", [this] { ObjectPoolManager::TearDown(*gameObject()); });
   Step("UI tweens", [] {
     UIPackage::GTween::KillAll();
     UIPackage::GTween::Clean();

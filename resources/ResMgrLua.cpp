@@ -12,6 +12,7 @@
 #include "platform/engine/SpriteAtlas.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Texture2D.h"
+#include "resources/ObjectPoolManager.h"
 #include "resources/ResMgrAssets.h"
 
 namespace Halvorn {
@@ -21,6 +22,7 @@ void RegisterResMgrLua() {
   Lua::Enum<LQP>("Halvorn.Framework.Utility.AsyncQueue.LoadQueuePriority",
                  {{"Low", 0}, {"Normal", 1}, {"High", 2}, {"Max", 3}});
   RegisterAssetBundleInfoLua();
+  RegisterObjectPoolManagerLua();
   Lua::Enum<AssetState>("Halvorn.AssetState",
                         {{"Fresh", 0}, {"Loading", 1}, {"Loaded", 2}, {"Error", 3}, {"Released", 4}});
   static const std::string stage = ResMgr::StageFileName, version = ResMgr::VersionFileName,
