@@ -20,11 +20,15 @@ std::shared_ptr<AssetInfo<T>> ResMgr::GetAssetInfoFromCache(const std::string& n
 
 template <class T>
 std::shared_ptr<T> ResMgr::GetAsset(const std::string& name, LoadQueuePriority priority, bool loadAllAsset) {
-  if (Framework::ResAssets::LoadHelper::ResourcePath<T>(name).IsDynamic()) {
+  if (Framework::ResAssets::LoadHelper::ResourcePath<T>::IsDynamicPath(name)) {
     Log::Error("动态资源只能使用异步接口{0}\n {1}", name, LuaTraceback().value_or(""));
     return nullptr;
   }
   if (auto handle = GetAssetInfoFromCache<T>(name)) {
+    if (handle->State == AssetState::Loaded) {
+      handle->RetainAsset(true);  // what the handle's get does for a loaded asset, without a task
+      return handle->Asset;
+    }
     handle->GetAsset(true, false, priority).Forget();
     return handle->Asset;
   }
