@@ -55,6 +55,7 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "assets: text 'Welcome to the Halvorn sample city.', texture 8x8, atlas sprite shield",
                            "assets: House(Clone) with 2 parts", "windmill: awake on House(Clone)",
                            "assets: built another House(Clone)", "assets: everything given back",
+                           "assets: a pool of 2 handed out 3 houses, reused the last parked (True), keeps 3 parked",
                            "Init: 90 frames later the sample game waits for the bundle collection",
                            "GCBundle: unloaded texts/welcome", "GCBundle: unloaded ui/icons",
                            "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})

@@ -1,6 +1,6 @@
 -- Assets from the sample's bundles: a text, a texture, a sprite of an atlas, scene objects made
 -- from a template (one with a Lua-driven component), all given back when done, so the bundle
--- collection can unload them later.
+-- collection can unload them later; and a pool of scene objects made from the template.
 local Log = Halvorn.Log
 local rm = Halvorn.ResMgr.Instance
 
@@ -28,6 +28,17 @@ function assets.Start()
     rm:ReleaseTexture("ui/icons/coin")
     rm:ReleaseSpriteAtlas("atlas/icons")
     Log.Info("assets: everything given back; {0} carries a Lua component", mill.name)
+
+    -- Houses that come and go are parked in a pool and reused.
+    local pools = Halvorn.ObjectPoolManager.Instance
+    pools:CreatePool("houses", 2, "prefabs/house")
+    while not pools:IsExistPool("houses") do await(Engine.Task.DelayFrame(1)) end
+    local a, b, c = pools:Get("houses"), pools:Get("houses"), pools:Get("houses")
+    pools:Release("houses", c)
+    local again = pools:Get("houses")
+    for _, house in ipairs({a, b, again}) do pools:Release("houses", house) end
+    Log.Info("assets: a pool of {0} handed out 3 houses, reused the last parked ({1}), keeps {2} parked",
+             pools:GetPool("houses").poolSize, again == c, pools:GetPool("houses").availableCount)
   end)
   local ok, err = coroutine.resume(co)
   if not ok then error(err) end
