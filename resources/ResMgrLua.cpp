@@ -6,6 +6,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/TaskObject.h"
+#include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/DataAsset.h"
 #include "platform/engine/Material.h"
@@ -94,6 +95,7 @@ void RegisterResMgrLua() {
       .StaticMethod("EnqueueDownloadCompletion", &ResMgr::EnqueueDownloadCompletion)
       // Configuration bundle
       .StaticProperty("ConfBundle", [] { return ResMgr::ConfBundle(); })
+      .StaticProperty("BundleManifest", [] { return ResMgr::BundleManifest(); })
       .StaticMethod("ClearBundleConf", &ResMgr::ClearBundleConf)
       // Typed asset requests; the awaitable ones as task objects
       .Method("GetPrefab", &ResMgr::GetPrefab)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/DataAsset.h"
@@ -31,6 +32,7 @@ namespace Lua {
 namespace {
 
 using Engine::Application;
+using Engine::AssetBundleManifest;
 using Engine::AudioClip;
 using Engine::DataAsset;
 using Engine::Material;
@@ -198,6 +200,11 @@ void RegisterObjects() {
       .Property("channels", &AudioClip::channels)
       .Property("frequency", &AudioClip::frequency)
       .Property("samples", &AudioClip::samples);
+  Class<AssetBundleManifest>("Engine.AssetBundleManifest")
+      .Base<Object>()
+      .Method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles)
+      .Method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies)
+      .Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies);
   // The stored fields reach Lua as JSON text (CJson decodes them).
   Class<DataAsset>("Engine.DataAsset")
       .Base<Object>()

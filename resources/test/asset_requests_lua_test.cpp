@@ -37,10 +37,6 @@ class AssetRequestLuaTest : public BundleFixture {
     PutResource("data/hero.asset", R"({"type": "HeroStats", "data": {"hp": 12}})");
     Pack();
   }
-  uint32_t Count(const std::string& bundle) const {
-    auto r = Record(bundle);
-    return r ? r->refCount : 0;
-  }
   Lua::State lua;
 };
 
@@ -78,7 +74,7 @@ TEST_F(AssetRequestLuaTest, EveryTypeIsGotUsedAndGivenBack) {
   EXPECT_EQ(r[7].As<std::string>(), "Hero(Clone)/Cape");
   EXPECT_EQ(r[8].As<std::string>(), "nil");
   for (const char* bundle : {"texts/a", "ui/icons", "ui/mats", "atlas/main", "data/hero", "prefabs/hero"})
-    EXPECT_EQ(Count(bundle), 0u) << bundle;
+    EXPECT_EQ(BundleCount(bundle), 0u) << bundle;
 }
 
 TEST_F(AssetRequestLuaTest, AwaitableGetsAreTaskObjects) {
@@ -107,7 +103,7 @@ TEST_F(AssetRequestLuaTest, AwaitableGetsAreTaskObjects) {
     assert(coroutine.resume(co)))");
   ASSERT_TRUE(FramesUntil([&] { return lua.DoString("return result ~= nil")[0].As<bool>(); }));
   EXPECT_EQ(lua.DoString("return result")[0].As<std::string>(), "sword4swordHero(Clone)heroUI/Glow");
-  for (const char* bundle : {"ui/icons", "ui/mats", "atlas/main", "prefabs/hero"}) EXPECT_EQ(Count(bundle), 0u) << bundle;
+  for (const char* bundle : {"ui/icons", "ui/mats", "atlas/main", "prefabs/hero"}) EXPECT_EQ(BundleCount(bundle), 0u) << bundle;
 }
 
 TEST_F(AssetRequestLuaTest, ASheetsMissingSpriteRaisesInLua) {
@@ -115,11 +111,13 @@ TEST_F(AssetRequestLuaTest, ASheetsMissingSpriteRaisesInLua) {
     local rm = Halvorn.ResMgr.Instance
     local left = rm:GetAtlasSprite("sheets/hero_sheet", "left")
     local ok, err = pcall(function() return rm:GetAtlasSprite("sheets/hero_sheet", "middle") end)
-    return left.name, ok, tostring(err), Halvorn.AssetState.Loaded)");
+    return left.name, ok, tostring(err), Halvorn.AssetState.Loaded,
+           table.concat(Halvorn.ResMgr.BundleManifest:GetAllAssetBundles(), ","))");
   EXPECT_EQ(r[0].As<std::string>(), "left");
   EXPECT_FALSE(r[1].As<bool>());
   EXPECT_NE(r[2].As<std::string>().find("sprite not found in sheets/hero_sheet: middle"), std::string::npos);
   EXPECT_EQ(r[3].As<int>(), 2);
+  EXPECT_NE(r[4].As<std::string>().find("sheets/hero_sheet"), std::string::npos) << r[4].As<std::string>();
 }
 
 }  // namespace

@@ -81,15 +81,6 @@ class AssetRequestTest : public BundleFixture {
   }
 
   ResMgr& rm() { return ResMgr::Instance(); }
-  uint32_t BundleCount(const std::string& bundle) const {
-    auto r = Record(bundle);
-    return r ? r->refCount : 0;
-  }
-  template <class T>
-  static int64_t HandleCount(const std::string& name) {
-    auto h = ResMgr::GetAssetInfoFromCache<T>(name);
-    return h ? static_cast<int64_t>(h->refCount) : -1;  // -1: no handle
-  }
   template <class T>
   bool Done(const Engine::Task<T>& task) {
     return FramesUntil([&] { return task.IsCompleted(); });

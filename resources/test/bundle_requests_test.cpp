@@ -30,10 +30,6 @@ class BundleRequestTest : public BundleFixture {
     PutResource("dynamicres/far.txt", "far");
     Pack();
   }
-  uint32_t Count(const std::string& bundle) const {
-    auto r = Record(bundle);
-    return r ? r->refCount : 0;
-  }
 };
 
 TEST_F(BundleRequestTest, NameLookupWalksUpToTheNearestMappedFolder) {
@@ -74,23 +70,23 @@ TEST_F(BundleRequestTest, SyncLoadOpensAtTheOffsetWithDependenciesAndCountsComeB
   ASSERT_TRUE(Record("ui/mats") && Record("ui/icons"));
   EXPECT_TRUE(Record("ui/mats")->Loaded());
   EXPECT_TRUE(Record("ui/icons")->Loaded());
-  EXPECT_EQ(Count("prefabs/hero"), 1u);
-  EXPECT_EQ(Count("ui/mats"), 1u);
-  EXPECT_EQ(Count("ui/icons"), 2u);
+  EXPECT_EQ(BundleCount("prefabs/hero"), 1u);
+  EXPECT_EQ(BundleCount("ui/mats"), 1u);
+  EXPECT_EQ(BundleCount("ui/icons"), 2u);
   EXPECT_EQ(LoadedCount("ui/icons"), 1);
 
   rm.ReleaseBundle("prefabs/hero", false);
-  EXPECT_EQ(Count("prefabs/hero"), 0u);
-  EXPECT_EQ(Count("ui/mats"), 1u);  // plain releases keep the dependencies
+  EXPECT_EQ(BundleCount("prefabs/hero"), 0u);
+  EXPECT_EQ(BundleCount("ui/mats"), 1u);  // plain releases keep the dependencies
   rm.ReleaseBundle("prefabs/hero", true);
   EXPECT_FALSE(Record("prefabs/hero"));
   EXPECT_TRUE(hero->Released());
   EXPECT_FALSE(hero->ab);
   EXPECT_EQ(LoadedCount("prefabs/hero"), 0);
-  EXPECT_EQ(Count("ui/mats"), 0u);
-  EXPECT_EQ(Count("ui/icons"), 1u);
+  EXPECT_EQ(BundleCount("ui/mats"), 0u);
+  EXPECT_EQ(BundleCount("ui/icons"), 1u);
   rm.ReleaseBundle("ui/mats", true);
-  EXPECT_EQ(Count("ui/icons"), 0u);
+  EXPECT_EQ(BundleCount("ui/icons"), 0u);
   EXPECT_EQ(log.Count("Release Bundle Info Error", LogType::Error), 0);
 
   // A fresh record loads again.
@@ -110,9 +106,9 @@ TEST_F(BundleRequestTest, AsyncLoadMovesOnlyWithTheGameRootsFrames) {
   auto hero = task.GetResult();
   ASSERT_TRUE(hero);
   EXPECT_TRUE(hero->Loaded());
-  EXPECT_EQ(Count("prefabs/hero"), 1u);
-  EXPECT_EQ(Count("ui/mats"), 1u);
-  EXPECT_EQ(Count("ui/icons"), 2u);
+  EXPECT_EQ(BundleCount("prefabs/hero"), 1u);
+  EXPECT_EQ(BundleCount("ui/mats"), 1u);
+  EXPECT_EQ(BundleCount("ui/icons"), 2u);
   EXPECT_EQ(LoadedCount("prefabs/hero"), 1);
   EXPECT_EQ(LoadedCount("ui/icons"), 1);
 }
@@ -128,9 +124,9 @@ TEST_F(BundleRequestTest, SyncLoadOverAQueuedAsyncLoadReturnsAtOnceWithTheSameBu
   ASSERT_TRUE(FramesUntil([&] { return async.IsCompleted(); }));
   EXPECT_EQ(async.GetResult(), sync);
   EXPECT_TRUE(sync->Loaded());
-  EXPECT_EQ(Count("prefabs/hero"), 2u);
+  EXPECT_EQ(BundleCount("prefabs/hero"), 2u);
   EXPECT_EQ(LoadedCount("prefabs/hero"), 1);
-  EXPECT_EQ(Count("ui/icons"), 2u);  // the dependency set was taken once
+  EXPECT_EQ(BundleCount("ui/icons"), 2u);  // the dependency set was taken once
 }
 
 TEST_F(BundleRequestTest, CountsNeverWrapAndUnknownReleasesMakeNoRecord) {
@@ -170,10 +166,10 @@ TEST_F(BundleRequestTest, GetAssetBundleTakesAReferenceOnlyWhenItLoads) {
   auto bundle = rm.GetAssetBundle("texts/a");
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->bundleName(), "texts/a");
-  EXPECT_EQ(Count("texts/a"), 1u);
+  EXPECT_EQ(BundleCount("texts/a"), 1u);
   EXPECT_EQ(rm.GetAssetBundle("texts/a"), bundle);
   EXPECT_EQ(rm.GetAssetBundle("texts/a", true), bundle);
-  EXPECT_EQ(Count("texts/a"), 1u);
+  EXPECT_EQ(BundleCount("texts/a"), 1u);
 }
 
 TEST_F(BundleRequestTest, DependencyQueriesAndLoadsOfABundleWithoutDependencies) {
@@ -210,10 +206,10 @@ TEST_F(BundleRequestTest, ADependencyCycleNeitherRecursesNorDeadlocks) {
   ASSERT_TRUE(a->Loaded());
   ASSERT_TRUE(Record("texts/b"));
   EXPECT_TRUE(Record("texts/b")->Loaded());
-  EXPECT_EQ(Count("texts/a"), 2u);  // the request and b's dependency reference
-  EXPECT_EQ(Count("texts/b"), 1u);
+  EXPECT_EQ(BundleCount("texts/a"), 2u);  // the request and b's dependency reference
+  EXPECT_EQ(BundleCount("texts/b"), 1u);
   rm.ReleaseBundle("texts/a", true);
-  EXPECT_EQ(Count("texts/b"), 0u);
+  EXPECT_EQ(BundleCount("texts/b"), 0u);
   rm.ReleaseBundle("texts/b", true);
 
   StartPump();
@@ -221,8 +217,8 @@ TEST_F(BundleRequestTest, ADependencyCycleNeitherRecursesNorDeadlocks) {
   ASSERT_TRUE(FramesUntil([&] { return async.IsCompleted(); }));
   EXPECT_TRUE(async.GetResult()->Loaded());
   EXPECT_TRUE(Record("texts/a")->Loaded());
-  EXPECT_EQ(Count("texts/b"), 2u);
-  EXPECT_EQ(Count("texts/a"), 1u);
+  EXPECT_EQ(BundleCount("texts/b"), 2u);
+  EXPECT_EQ(BundleCount("texts/a"), 1u);
 }
 
 TEST_F(BundleRequestTest, ARecordReleasedDuringItsDependencyStageGivesTheReferencesBack) {
@@ -241,8 +237,8 @@ TEST_F(BundleRequestTest, ARecordReleasedDuringItsDependencyStageGivesTheReferen
   EXPECT_FALSE(hero->ab);
   EXPECT_FALSE(hero->DepLoadFinish);
   EXPECT_EQ(LoadedCount("prefabs/hero"), 0);
-  EXPECT_EQ(Count("ui/mats"), 0u);
-  EXPECT_EQ(Count("ui/icons"), 1u);  // ui/mats's own set stays with ui/mats
+  EXPECT_EQ(BundleCount("ui/mats"), 0u);
+  EXPECT_EQ(BundleCount("ui/icons"), 1u);  // ui/mats's own set stays with ui/mats
 }
 
 TEST_F(BundleRequestTest, OnDemandBundlesWithoutADownloadSourceFailWithTheReferenceKept) {
@@ -266,7 +262,7 @@ TEST_F(BundleRequestTest, OnDemandBundlesWithoutADownloadSourceFailWithTheRefere
   auto plain = rm.DownloadBundleAsync("texts/a", LQP::Normal);
   ASSERT_TRUE(plain.IsCompleted());
   EXPECT_TRUE(plain.GetResult());
-  EXPECT_EQ(Count("texts/a"), 0u);  // downloads take no reference
+  EXPECT_EQ(BundleCount("texts/a"), 0u);  // downloads take no reference
   auto refused = rm.DownloadDynamicFile("dynamicres/../../escape", LQP::Normal);
   ASSERT_TRUE(refused.IsCompleted());
   EXPECT_FALSE(refused.GetResult());

@@ -59,15 +59,6 @@ class ResourceLoadHelperTest : public BundleFixture {
     BundleFixture::TearDown();
   }
 
-  uint32_t BundleCount(const std::string& bundle) const {
-    auto r = Record(bundle);
-    return r ? r->refCount : 0;
-  }
-  template <class T>
-  static int64_t HandleCount(const std::string& name) {
-    auto h = ResMgr::GetAssetInfoFromCache<T>(name);
-    return h ? static_cast<int64_t>(h->refCount) : -1;  // -1: no handle
-  }
   template <class T>
   static bool HandleDone(const std::string& name) {
     auto h = ResMgr::GetAssetInfoFromCache<T>(name);

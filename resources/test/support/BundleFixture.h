@@ -22,7 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture2D.h"
 #include "resources/BundleConfig.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgrAssets.h"
 #include "tools/halvorn-pack/Packer.h"
 
 namespace Halvorn::BundleTest {
@@ -104,6 +104,17 @@ class BundleFixture : public ::testing::Test {
     return done();
   }
 
+  // The reference count of a bundle's record (0 without one).
+  uint32_t BundleCount(const std::string& bundleName) const {
+    auto r = Record(bundleName);
+    return r ? r->refCount : 0;
+  }
+  // The count of the registered handle of `name` as type T; -1 when none is registered.
+  template <class T>
+  static int64_t HandleCount(const std::string& name) {
+    auto h = ResMgr::GetAssetInfoFromCache<T>(name);
+    return h ? static_cast<int64_t>(h->refCount) : -1;
+  }
   std::shared_ptr<AssetBundleInfo> Record(const std::string& bundleName) const {
     auto it = ResMgr::bundleInfoCaches.find(bundleName);
     return it == ResMgr::bundleInfoCaches.end() ? nullptr : it->second;
