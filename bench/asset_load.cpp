@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/AndroidApp.h"
 #include "bench/RatioReporter.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
@@ -155,17 +156,7 @@ struct Fixture {
       Fail("unexpected asset count " + std::to_string(items.size()));
     MakeSequence();
 
-    // An Android app whose packaged files are `pkg`.
-    using Engine::Application;
-    Application::platform = Engine::RuntimePlatform::Android;
-    Application::isEditor = false;
-    Application::dataPath = "/data/app/com.halvorn.game/base.apk";
-    Application::streamingAssetsPath = "jar:file:///data/app/com.halvorn.game/base.apk!/assets";
-    Application::persistentDataPath = (root / "doc").string();
-    fs::create_directories(root / "doc");
-    Android::AssetHelper::SetAssetsFolder(pkg.string());
-    Halvorn::KResourceModule::InitResourcePath();
-    Halvorn::KResourceModule::UseDocFiles = false;
+    Halvorn::Bench::UseAndroidApp(pkg, root / "doc");
     Engine::ComponentRegistry::Register<BenchTag>("BenchTag");
   }
   ~Fixture() { fs::remove_all(root); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Util.h"
+#include "bench/AndroidApp.h"
 #include "bench/RatioReporter.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
@@ -71,17 +72,7 @@ struct Fixture {
       files.push_back(packed.file);
       bytes += fs::file_size(packed.file);
     }
-    // An Android app whose packaged files are `pkg`.
-    using Engine::Application;
-    Application::platform = Engine::RuntimePlatform::Android;
-    Application::isEditor = false;
-    Application::dataPath = "/data/app/com.halvorn.game/base.apk";
-    Application::streamingAssetsPath = "jar:file:///data/app/com.halvorn.game/base.apk!/assets";
-    Application::persistentDataPath = (root / "doc").string();
-    fs::create_directories(root / "doc");
-    Android::AssetHelper::SetAssetsFolder(pkg.string());
-    Halvorn::KResourceModule::InitResourcePath();
-    Halvorn::KResourceModule::UseDocFiles = false;
+    Halvorn::Bench::UseAndroidApp(pkg, root / "doc");
     ResMgr::DisposeAll();
   }
   ~Fixture() { fs::remove_all(root); }
