@@ -93,12 +93,6 @@ const Callable* Overloads::Entry() const {
   return list.size() == 1 ? list.front().get() : &dispatcher_;
 }
 
-Box* ToBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) < sizeof(Box)) return nullptr;
-  auto* b = static_cast<Box*>(lua_touserdata(L, index));
-  return b->magic == Box::kMagic ? b : nullptr;
-}
-
 bool IsA(const ClassInfo* from, const ClassInfo* to) {
   if (from == to) return true;
   for (const BaseLink& link : from->bases)
@@ -226,9 +220,8 @@ void* CheckObject(lua_State* L, int index, const ClassInfo* target, const std::t
   return Cast(b->cls, target, b->ptr);
 }
 
-void* CheckObjectRef(lua_State* L, int index, const ClassInfo* target, const std::type_info& type) {
+void* CheckObjectRefSlow(lua_State* L, int index, const ClassInfo* target, const std::type_info& type) {
   Box* b = ToBox(L, index);
-  if (b && b->cls == target && !b->Destroyed()) return b->ptr;  // the usual case: self
   if (!target) ArgError(L, index, "C++ type " + ClassName(nullptr, type) + " is not registered with Lua");
   if (!b || !IsA(b->cls, target)) TypeError(L, index, target->path);
   if (b->Destroyed()) luaL_error(L, "attempt to use a destroyed %s", b->cls->path.c_str());

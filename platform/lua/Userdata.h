@@ -119,7 +119,12 @@ struct Box {
 };
 
 // The Box at `index`, or null when the value is not one of ours.
-Box* ToBox(lua_State* L, int index);
+inline Box* ToBox(lua_State* L, int index) {
+  // Only userdata give a pointer; of those, light ones have no raw length.
+  auto* b = static_cast<Box*>(lua_touserdata(L, index));
+  if (!b || lua_rawlen(L, index) < sizeof(Box)) return nullptr;
+  return b->magic == Box::kMagic ? b : nullptr;
+}
 // `p` (of class `from`) as a pointer to class `to`, or null when `to` is not `from` or a base.
 void* Cast(const ClassInfo* from, const ClassInfo* to, void* p);
 // The type name Lua reports for the value at `index` (a class path for our userdata).
@@ -141,8 +146,15 @@ void FinishValue(lua_State* L, void* storage);
 // Reads an object of class `target` at `index`: its pointer, or null for nil and for destroyed
 // engine objects. Any other value raises a Lua argument error naming `index`.
 void* CheckObject(lua_State* L, int index, const ClassInfo* target, const std::type_info& type);
-// Like CheckObject, but nil and destroyed objects raise errors (references, self).
-void* CheckObjectRef(lua_State* L, int index, const ClassInfo* target, const std::type_info& type);
+// CheckObjectRef past its usual case: casts to a base, errors.
+void* CheckObjectRefSlow(lua_State* L, int index, const ClassInfo* target, const std::type_info& type);
+// Like CheckObject, but nil and destroyed objects raise errors (references, self). The usual
+// case, self of its own class, is inline: it runs on every method call.
+inline void* CheckObjectRef(lua_State* L, int index, const ClassInfo* target, const std::type_info& type) {
+  const Box* b = ToBox(L, index);
+  if (b && b->cls == target && !b->Destroyed()) return b->ptr;
+  return CheckObjectRefSlow(L, index, target, type);
+}
 // The Box at `index` if it holds an object of `target` (alive or not), else null.
 Box* MatchBox(lua_State* L, int index, const ClassInfo* target);
 
