@@ -147,17 +147,80 @@ class AsyncQueue : public IProcessQueue {
     co_return ResultOf(*item);
   }
 
-  // The end of a queued request: waits for the item, then its outcome.
+  // The end of a queued request: waits for the item, then its outcome; cancelled when
+  // cancelToken fires first. `keep` is released before the request's task completes.
   template <class Keep = std::monostate>
-  static Engine::Task<ObjectResult> AfterWaiting(std::shared_ptr<Core> core, ItemPtr item,
-                                                 Engine::CancellationToken cancelToken, std::string what,
-                                                 [[maybe_unused]] Keep keep = {}) {
-    co_await WaitDone(*core, *item, std::move(cancelToken));
-    if (QueueLog::TraceOn()) TraceDone("完成await队列条目 {0} {1} {2} Result {3}", what, *item);
-    co_return ResultOf(*item);
+  static Engine::Task<ObjectResult> AfterWaiting(Core& core, ItemPtr item, Engine::CancellationToken cancelToken,
+                                                 std::string what, Keep keep = {}) {
+    if (item->IsDone()) return Engine::Task<ObjectResult>::FromResult(OutcomeOf(*item, what));
+    if (cancelToken.IsCancellationRequested()) return Engine::Task<ObjectResult>::FromCanceled(std::move(cancelToken));
+    return RequestWait<Keep>::Start(*core._waitList, std::move(item), std::move(what), std::move(keep),
+                                    std::move(cancelToken));
   }
 
   static ObjectResult ResultOf(const T& item) { return {item.IsSuccessDone(), item.GetResult()}; }
+
+  // A waited-for request's outcome, traced.
+  static ObjectResult OutcomeOf(const T& item, const std::string& what) {
+    if (QueueLog::TraceOn()) TraceDone("完成await队列条目 {0} {1} {2} Result {3}", what, item);
+    return ResultOf(item);
+  }
+
+  // A queued request in the wait list, in one allocation with the state of the request's task.
+  // It keeps itself alive while it waits and the task's copies keep it afterwards; what the
+  // request holds (item, key, token) goes before the task completes, as a coroutine frame would.
+  template <class Keep>
+  class RequestWait final : public ItemWaitList::Waiter {
+    struct Held {
+      ItemPtr item;
+      std::string what;
+      [[no_unique_address]] Keep keep;
+      Engine::CancellationToken cancelToken;
+    };
+    using State = Engine::detail::TaskState<ObjectResult>;
+    struct Private {};
+
+   public:
+    RequestWait(Private, Held held) : Waiter(*held.item), held_(std::move(held)) {}
+
+    static Engine::Task<ObjectResult> Start(ItemWaitList& list, ItemPtr item, std::string what, Keep keep,
+                                            Engine::CancellationToken cancelToken) {
+      auto wait = std::make_shared<RequestWait>(
+          Private{}, Held{std::move(item), std::move(what), std::move(keep), std::move(cancelToken)});
+      if (!list.Add(*wait, wait->held_->cancelToken))
+        return Engine::Task<ObjectResult>::FromCanceled(std::move(wait->held_->cancelToken));
+      wait->self_ = wait;
+      return Engine::Task<ObjectResult>(std::shared_ptr<State>(wait, &wait->state_));
+    }
+
+   private:
+    void Done() override {
+      auto self = std::move(self_);
+      try {
+        auto outcome = OutcomeOf(*held_->item, held_->what);
+        held_.reset();
+        state_.TrySetResult(std::move(outcome));
+      } catch (...) {
+        held_.reset();
+        state_.TrySetException(std::current_exception());
+      }
+    }
+    void Canceled() override {
+      auto self = std::move(self_);
+      auto token = std::move(held_->cancelToken);
+      held_.reset();
+      state_.TrySetCanceled(std::move(token));
+    }
+    void Dropped() override {
+      auto self = std::move(self_);
+      held_.reset();
+      state_.Abandon();
+    }
+
+    std::optional<Held> held_;  // empty once the wait ended
+    State state_;
+    std::shared_ptr<RequestWait> self_;  // while it waits
+  };
 
   static const std::string& ItemTypeName() {
     static const std::string name = QueueLog::TypeName(typeid(T));
@@ -274,7 +337,7 @@ class AsyncQueue : public IProcessQueue {
         return AfterProcessing(std::move(processing), std::move(item), std::move(path));
       }
       fifo.push_back(item);
-      return AfterWaiting(core, std::move(item), std::move(cancelToken), std::move(path));
+      return AfterWaiting(*core, std::move(item), std::move(cancelToken), std::move(path));
     } catch (...) {
       return Engine::Task<ObjectResult>::FromException(std::current_exception());
     }

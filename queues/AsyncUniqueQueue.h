@@ -99,7 +99,7 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
                           {what, QueueLog::Text(item->IsDone()), QueueLog::Text(item->IsSuccessDone()),
                            Base::ItemTypeName(), QueueLog::Text(item->GetResult())});
         if (item->IsDone()) return Engine::Task<ObjectResult>::FromResult(Base::ResultOf(*item));
-        return Base::AfterWaiting(core, item, std::move(cancelToken), std::move(what));
+        return Base::AfterWaiting(*core, item, std::move(cancelToken), std::move(what));
       }
 
       if (QueueLog::TraceOn())
@@ -116,7 +116,7 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
         return Base::AfterProcessing(std::move(processing), std::move(item), std::move(what), std::move(owner));
       }
       fifo.push_back(item);
-      return Base::AfterWaiting(core, std::move(item), std::move(cancelToken), std::move(what), std::move(owner));
+      return Base::AfterWaiting(*core, std::move(item), std::move(cancelToken), std::move(what), std::move(owner));
     } catch (...) {
       return Engine::Task<ObjectResult>::FromException(std::current_exception());
     }

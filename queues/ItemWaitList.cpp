@@ -6,41 +6,61 @@
 
 namespace Halvorn::Framework::Utility::AsyncQueue {
 
-ItemWaitList::Awaiter::~Awaiter() {
-  // The waiting coroutine was destroyed without being resumed: forget it.
-  if (node_ && node_->handle) {
-    node_->handle = nullptr;
-    node_->registration.Dispose();
-  }
+void ItemWaitList::Link::Splice(Link& from, Link& at) {
+  if (!from.Linked()) return;
+  Link* first = from.next;
+  Link* last = from.prev;
+  first->prev = at.prev;
+  at.prev->next = first;
+  last->next = &at;
+  at.prev = last;
+  from.prev = from.next = &from;
 }
 
 bool ItemWaitList::Awaiter::await_ready() {
-  if (item_.IsDone()) return true;
+  if (Item().IsDone()) return true;
   canceled_ = token_.IsCancellationRequested();
   return canceled_;
 }
 
-void ItemWaitList::Awaiter::await_suspend(std::coroutine_handle<> handle) {
-  node_ = std::make_shared<Node>();
-  node_->item = &item_;
-  node_->handle = handle;
-  auto node = node_;  // the callback below may resume (and end) this coroutine at once
-  list_.Add(std::shared_ptr<Node>(node));
-  if (token_.CanBeCanceled()) {
-    node->registration = token_.Register([node] {
-      if (!node->handle) return;
-      node->canceled = true;
-      std::exchange(node->handle, nullptr).resume();
-    });
-  }
+bool ItemWaitList::Awaiter::await_suspend(std::coroutine_handle<> handle) {
+  handle_ = handle;
+  if (list_.Add(*this, token_)) return true;
+  canceled_ = true;
+  return false;
 }
 
 void ItemWaitList::Awaiter::await_resume() const {
-  if (canceled_ || (node_ && node_->canceled)) throw Engine::OperationCanceledException(token_);
+  if (canceled_) throw Engine::OperationCanceledException(token_);
 }
 
-void ItemWaitList::Add(std::shared_ptr<Node>&& node) {
-  waiting_.push_back(std::move(node));
+void ItemWaitList::Awaiter::Canceled() {
+  canceled_ = true;
+  handle_.resume();
+}
+
+ItemWaitList::~ItemWaitList() { Drop(); }
+
+bool ItemWaitList::Add(Waiter& waiter, const Engine::CancellationToken& token) {
+  if (token.CanBeCanceled()) {
+    // Registering on a token cancelled in the meantime runs the callback inside Register,
+    // before the waiter is in the list.
+    waiter.registration_ = token.Register([&waiter] {
+      if (!waiter.Linked()) {
+        waiter.canceledBeforeAdded_ = true;
+        return;
+      }
+      waiter.Unlink();
+      waiter.Canceled();
+    });
+    if (waiter.canceledBeforeAdded_) return false;
+  }
+  waiter.InsertBefore(waiting_);
+  PollAtNextPoint();
+  return true;
+}
+
+void ItemWaitList::PollAtNextPoint() {
   if (polling_) return;
   polling_ = true;
   auto self = shared_from_this();
@@ -49,33 +69,33 @@ void ItemWaitList::Add(std::shared_ptr<Node>&& node) {
 
 void ItemWaitList::Poll() {
   polling_ = false;
-  auto tested = std::move(waiting_);
-  waiting_.clear();
-  std::vector<std::shared_ptr<Node>> still;
-  for (auto& node : tested) {
-    if (!node->handle) continue;  // cancelled or gone
-    if (!node->item->IsDone()) {
-      still.push_back(node);
+  // Waiters leave these lists by themselves when they go away while others end.
+  Link tested, still;
+  Link::Splice(waiting_, tested);
+  while (tested.Linked()) {
+    auto& waiter = static_cast<Waiter&>(*tested.next);
+    waiter.Unlink();
+    if (!waiter.item_.IsDone()) {
+      waiter.InsertBefore(still);
       continue;
     }
-    node->registration.Dispose();
-    std::exchange(node->handle, nullptr).resume();
+    waiter.registration_.Dispose();
+    waiter.Done();
   }
-  if (still.empty() && waiting_.empty()) return;
-  // Those that began waiting while others resumed come after the ones still waiting.
-  still.insert(still.end(), waiting_.begin(), waiting_.end());
-  waiting_.clear();
-  for (auto& node : still) Add(std::move(node));
+  // Those that began waiting while others ended come after the ones still waiting.
+  Link::Splice(still, *waiting_.next);
+  if (waiting_.Linked()) PollAtNextPoint();
 }
 
 void ItemWaitList::Drop() {
   polling_ = false;
-  auto dropped = std::move(waiting_);
-  waiting_.clear();
-  for (auto& node : dropped) {
-    if (!node->handle) continue;
-    node->registration.Dispose();
-    std::exchange(node->handle, nullptr).destroy();
+  Link dropped;
+  Link::Splice(waiting_, dropped);
+  while (dropped.Linked()) {
+    auto& waiter = static_cast<Waiter&>(*dropped.next);
+    waiter.Unlink();
+    waiter.registration_.Dispose();
+    waiter.Dropped();
   }
 }
 
