@@ -41,10 +41,10 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
 
  private:
   using Key = std::pair<std::string, std::type_index>;
+  // The path alone: requests for one path with different result types are rare, and hashing the
+  // type's name on every look-up would cost as much as the path.
   struct KeyHash {
-    size_t operator()(const Key& key) const {
-      return std::hash<std::string>()(key.first) * 31 + key.second.hash_code();
-    }
+    size_t operator()(const Key& key) const { return std::hash<std::string>()(key.first); }
   };
   struct ItemDict {
     std::unordered_map<Key, ItemPtr, KeyHash> items;
