@@ -59,6 +59,7 @@ void LuaBehaviourCore::DropLua() {
                                                       &luaFixedUpdate, &luaOnDestroy, &luaChangeFocused,
                                                       &luaChangePaused, &luaKeyEscape})
     r->Reset();
+  SetFrameSteps(0);  // nothing left to call
 }
 
 void LuaBehaviourCore::Init() {
@@ -78,6 +79,9 @@ void LuaBehaviourCore::Init() {
   luaChangeFocused = Lookup(_cacheTable, "OnApplicationFocus");
   luaChangePaused = Lookup(_cacheTable, "OnApplicationPause");
   luaKeyEscape = Lookup(_cacheTable, "KeyEscape");
+  // Update also follows the focus; the other steps only call their function.
+  SetFrameSteps(kUpdateStep | (luaLateUpdate.IsNil() ? 0 : kLateUpdateStep) |
+                (luaFixedUpdate.IsNil() ? 0 : kFixedUpdateStep));
 }
 
 void LuaBehaviourCore::CopyFrom(const LuaBehaviourCore& source) {
@@ -101,7 +105,7 @@ void LuaBehaviourCore::Update() {
     isFocused = Engine::Application::isFocused;
     CallLua(luaChangeFocused, _cacheTable, isFocused);
   }
-  if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) CallLua(luaKeyEscape, _cacheTable);
+  if (!luaKeyEscape.IsNil() && Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) CallLua(luaKeyEscape, _cacheTable);
 }
 
 void LuaBehaviourCore::LateUpdate() { CallLua(luaLateUpdate, _cacheTable); }

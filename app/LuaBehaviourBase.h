@@ -70,6 +70,9 @@ struct LuaBehaviourRegistry {
 
 class LuaBehaviourCore : public Engine::Component {
  public:
+  // No per-frame step until Init finds the instance's functions.
+  LuaBehaviourCore() { SetFrameSteps(0); }
+
   // The Lua class module of this component; empty until it is added through the registry.
   std::string LuaPath;
 

@@ -38,6 +38,14 @@ void Component::SetExecutionOrder(int order) {
   if (live_) Lifecycle::List(*this);
 }
 
+void Component::SetFrameSteps(uint8_t steps) {
+  steps &= kAllFrameSteps;
+  if (steps == frameSteps_) return;
+  if (live_) Lifecycle::Unlist(*this);
+  frameSteps_ = steps;
+  if (live_) Lifecycle::List(*this);
+}
+
 std::string Component::TypeName() const {
   if (const auto* entry = ComponentRegistry::Find(std::type_index(typeid(*this)))) return entry->name;
   int status = 0;

@@ -13,8 +13,11 @@
 //   OnDestroy  when destroyed, if it was ever awake
 //   OnApplicationFocus / OnApplicationPause   on every enabled, active component
 // An exception thrown by a step is logged to the engine log (type Exception); the frame goes on.
+// The frame passes visit a component only for the per-frame steps its type overrides (see
+// FrameSteps), so components without per-frame work cost the frame nothing.
 //
 // Components belong to their scene object; everything else holds Ref<T>. Main thread only.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +33,15 @@ class Transform;
 
 class Component : public Object {
  public:
+  // The per-frame steps, as bits of a component's step set.
+  enum FrameStep : uint8_t {
+    kFixedUpdateStep = 1 << 0,
+    kUpdateStep = 1 << 1,
+    kLateUpdateStep = 1 << 2,
+    kOnGUIStep = 1 << 3,
+    kAllFrameSteps = kFixedUpdateStep | kUpdateStep | kLateUpdateStep | kOnGUIStep,
+  };
+
   Component();
   ~Component() override;
 
@@ -76,6 +88,11 @@ class Component : public Object {
   bool IsInvoking(const std::string& name) const;
 
  protected:
+  // The per-frame steps the frame passes call on this component: those its type overrides unless
+  // it says otherwise here (a type whose steps do nothing for a while leaves them out). Effective
+  // at once: a step left out is not called from then on, not even later in a running pass.
+  void SetFrameSteps(uint8_t steps);
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -90,6 +107,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
+  friend struct FrameStepsOf;
   friend class Transform;
   friend class Lifecycle;
   friend class FrameDriver;
@@ -107,7 +125,25 @@ class Component : public Object {
   bool started_ = false;
   bool destroying_ = false;
   int executionOrder_ = 0;
+  uint8_t frameSteps_ = kAllFrameSteps;
   std::map<std::string, std::function<void()>> invokables_;
+};
+
+// The per-frame steps type T overrides. As a friend of Component it may name Component's own
+// protected steps through T: &T::Update is then Component's member exactly when T does not
+// override Update (an override has T's type, or is not accessible from here). Anything else
+// counts as overriding, so a step is never left out by mistake.
+struct FrameStepsOf {
+  template <class T>
+  static constexpr uint8_t Get() {
+    using Step = void (Component::*)();
+    uint8_t steps = 0;
+    if (!requires { { &T::FixedUpdate } -> std::same_as<Step>; }) steps |= Component::kFixedUpdateStep;
+    if (!requires { { &T::Update } -> std::same_as<Step>; }) steps |= Component::kUpdateStep;
+    if (!requires { { &T::LateUpdate } -> std::same_as<Step>; }) steps |= Component::kLateUpdateStep;
+    if (!requires { { &T::OnGUI } -> std::same_as<Step>; }) steps |= Component::kOnGUIStep;
+    return steps;
+  }
 };
 
 }  // namespace Engine

@@ -16,13 +16,21 @@ namespace Engine {
 
 namespace {
 
-// Runs `step` on every live component (that has started, unless `all`), in execution order.
+// Runs `step` on every live component that has started and takes part in the per-frame step
+// `frameStep`, in execution order.
 template <class F>
-void Pass(const char* name, F step, bool all = false) {
-  for (Component* c : Lifecycle::LiveSnapshot()) {
-    if (!Lifecycle::IsLive(*c) || (!all && !Lifecycle::HasStarted(*c))) continue;
+void Pass(uint8_t frameStep, const char* name, F step) {
+  for (Component* c : Lifecycle::LiveSnapshot(frameStep)) {
+    if (!Lifecycle::IsLive(*c) || !Lifecycle::HasStarted(*c) || !Lifecycle::TakesStep(*c, frameStep)) continue;
     Lifecycle::Call(*c, name, [&] { step(c); });
   }
+}
+
+// Runs `notify` on every live component, in execution order.
+template <class F>
+void Notify(const char* name, F notify) {
+  for (Component* c : Lifecycle::LiveSnapshot())
+    if (Lifecycle::IsLive(*c)) Lifecycle::Call(*c, name, [&] { notify(c); });
 }
 
 }  // namespace
@@ -60,20 +68,20 @@ void FrameDriver::Step() {
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxSteps) {
       fixedAccumulator_ -= fixed;
       ++steps;
-      Pass("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+      Pass(Component::kFixedUpdateStep, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
     }
     if (fixedAccumulator_ >= fixed) fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);  // too far behind: drop
     fixedAccumulator_ = std::max(0.0, fixedAccumulator_);
     Time::deltaTime = static_cast<float>(scaled);
   }
   Lifecycle::RunStarts();
-  Pass("Update", [](Component* c) { c->Update(); });
+  Pass(Component::kUpdateStep, "Update", [](Component* c) { c->Update(); });
   TaskScheduler::RunFramePoint();
   RoutineRunner::RunStep(false);
   TimedCalls::RunStep();
-  Pass("LateUpdate", [](Component* c) { c->LateUpdate(); });
+  Pass(Component::kLateUpdateStep, "LateUpdate", [](Component* c) { c->LateUpdate(); });
   RoutineRunner::RunStep(true);
-  Pass("OnGUI", [](Component* c) { c->OnGUI(); });
+  Pass(Component::kOnGUIStep, "OnGUI", [](Component* c) { c->OnGUI(); });
   Lifecycle::RunPendingDestroys();
 }
 
@@ -95,13 +103,13 @@ void FrameDriver::RunUntilQuit() {
 void FrameDriver::SetFocus(bool hasFocus) {
   Application::isFocused = hasFocus;
   Lifecycle::Scope scope;
-  Pass("OnApplicationFocus", [&](Component* c) { c->OnApplicationFocus(hasFocus); }, true);
+  Notify("OnApplicationFocus", [&](Component* c) { c->OnApplicationFocus(hasFocus); });
 }
 
 void FrameDriver::SetPause(bool paused) {
   Application::isPaused = paused;
   Lifecycle::Scope scope;
-  Pass("OnApplicationPause", [&](Component* c) { c->OnApplicationPause(paused); }, true);
+  Notify("OnApplicationPause", [&](Component* c) { c->OnApplicationPause(paused); });
 }
 
 void FrameDriver::Reset() {

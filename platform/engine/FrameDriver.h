@@ -13,7 +13,8 @@
 //   8. end-of-frame waits
 //   9. OnGUI
 //  10. pending Destroy()s
-// Components run in execution order, then creation order. Components added during a step do not
+// Components run in execution order, then creation order, each per-frame step only on the
+// components that take part in it (Component::FrameStep). Components added during a step do not
 // run in that step; destroyed or disabled ones are skipped from the moment it happens.
 //
 // The engine state (scene, routines, timed calls) is process-wide; one driver steps it at a time.

@@ -1,6 +1,7 @@
 #include "platform/engine/Lifecycle.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "platform/engine/Asset.h"
@@ -27,6 +28,8 @@ struct LifecycleState {
   int scopeDepth = 0;
   std::vector<std::unique_ptr<Object>> graveyard;
   std::vector<Component*> live;  // sorted by (executionOrder, instance id)
+  // The live components that take part in each per-frame step (by bit index), sorted the same way.
+  std::vector<Component*> stepLive[Lifecycle::kFrameStepCount];
   std::vector<Ref<Component>> pendingStart;
   std::vector<PendingDestroy> pendingDestroy;
 };
@@ -40,6 +43,17 @@ bool RunsBefore(const Component* a, const Component* b) {
   if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
   return a->GetInstanceID() < b->GetInstanceID();
 }
+
+void Insert(std::vector<Component*>& list, Component& c) {
+  list.insert(std::upper_bound(list.begin(), list.end(), &c, RunsBefore), &c);
+}
+
+void Erase(std::vector<Component*>& list, Component& c) {
+  auto it = std::lower_bound(list.begin(), list.end(), &c, RunsBefore);
+  if (it != list.end() && *it == &c) list.erase(it);
+}
+
+int StepIndex(uint8_t step) { return std::countr_zero(step); }
 
 void Purge() {
   auto& s = State();
@@ -76,17 +90,22 @@ void Lifecycle::LogException(const Component& c, const char* step, const char* w
 }
 
 void Lifecycle::List(Component& c) {
-  auto& live = State().live;
-  live.insert(std::upper_bound(live.begin(), live.end(), &c, RunsBefore), &c);
+  auto& s = State();
+  Insert(s.live, c);
+  for (int i = 0; i < kFrameStepCount; ++i)
+    if (c.frameSteps_ & (1 << i)) Insert(s.stepLive[i], c);
 }
 
 void Lifecycle::Unlist(Component& c) {
-  auto& live = State().live;
-  auto it = std::lower_bound(live.begin(), live.end(), &c, RunsBefore);
-  if (it != live.end() && *it == &c) live.erase(it);
+  auto& s = State();
+  Erase(s.live, c);
+  for (int i = 0; i < kFrameStepCount; ++i)
+    if (c.frameSteps_ & (1 << i)) Erase(s.stepLive[i], c);
 }
 
 std::vector<Component*> Lifecycle::LiveSnapshot() { return State().live; }
+
+std::vector<Component*> Lifecycle::LiveSnapshot(uint8_t step) { return State().stepLive[StepIndex(step)]; }
 
 void Lifecycle::Sync(Component& c) {
   if (!c.isBehaviour_ || c.IsDestroyed()) return;

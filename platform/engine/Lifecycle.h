@@ -7,6 +7,7 @@
 // whole frame; every call that may run component steps opens one), so a step that destroys
 // something never leaves a dangling pointer in a list being walked; it is freed when the outermost
 // Scope closes.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -16,6 +17,8 @@ namespace Engine {
 
 class Lifecycle {
  public:
+  static constexpr int kFrameStepCount = 4;  // the bits of Component::FrameStep
+
   class Scope {
    public:
     Scope();
@@ -40,8 +43,12 @@ class Lifecycle {
   // Enabled and active now (false from the moment it is disabled, deactivated or destroyed).
   static bool IsLive(const Component& c) { return c.live_; }
   static bool HasStarted(const Component& c) { return c.started_; }
-  // The live (enabled, active) components in execution order, as they are now.
+  // Whether the component takes part in the per-frame step (a Component::FrameStep bit).
+  static bool TakesStep(const Component& c, uint8_t step) { return c.frameSteps_ & step; }
+  // The live (enabled, active) components in execution order, as they are now: all of them, or
+  // those that take part in the per-frame step.
   static std::vector<Component*> LiveSnapshot();
+  static std::vector<Component*> LiveSnapshot(uint8_t step);
   // Runs one step of a component, logging what it throws.
   template <class F>
   static void Call(Component& c, const char* step, F&& f) {
@@ -54,7 +61,7 @@ class Lifecycle {
     }
   }
   static void LogException(const Component& c, const char* step, const char* what);
-  // The live list keeps execution order; a component whose order changes is moved.
+  // The live lists keep execution order; a component whose order or steps change is moved.
   static void Unlist(Component& c);
   static void List(Component& c);
 
