@@ -256,6 +256,28 @@ TEST_F(AsyncUniqueQueueTest, OnDestroyForgetsKeysAndAnOldRequestKeepsTheNewKey) 
   EXPECT_EQ(s->items[1]->touches.size(), 1u);
 }
 
+// A dropped scheduler wait ends waiting requests as a dropped coroutine would: their tasks never
+// complete, whoever awaits them is destroyed, and the key goes with the first request.
+TEST_F(AsyncUniqueQueueTest, DroppedSchedulerWaitsAbandonWaitingRequestsAndTheirKey) {
+  auto s = NewScript();
+  auto owner = Ask("x", s, P::Normal);
+  auto joiner = Ask("x", s, P::Normal);
+  bool awaiterGone = false;
+  auto awaiter = [](Engine::Task<IProcessQueue::ObjectResult> request, bool* gone) -> Engine::Task<void> {
+    struct Guard {
+      bool* gone;
+      ~Guard() { *gone = true; }
+    } guard{gone};
+    co_await request;
+  }(joiner, &awaiterGone);
+  Engine::TaskScheduler::Reset();
+  EXPECT_TRUE(awaiterGone);
+  EXPECT_FALSE(owner.IsCompleted());
+  EXPECT_FALSE(joiner.IsCompleted());
+  auto again = Ask("x", s, P::Normal);
+  EXPECT_EQ(s->items.size(), 2u);  // a new item: the key went with the dropped request
+}
+
 TEST_F(AsyncUniqueQueueTest, ThroughTheOwnersInterface) {
   auto s = NewScript();
   IProcessQueue& asOwner = queue;
