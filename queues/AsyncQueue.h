@@ -181,12 +181,13 @@ class AsyncQueue : public IProcessQueue {
     struct Private {};
 
    public:
-    RequestWait(Private, Held held) : Waiter(*held.item), held_(std::move(held)) {}
+    RequestWait(Private, ItemPtr&& item, std::string&& what, Keep&& keep, Engine::CancellationToken&& cancelToken)
+        : Waiter(*item), held_(std::in_place, std::move(item), std::move(what), std::move(keep), std::move(cancelToken)) {}
 
-    static Engine::Task<ObjectResult> Start(ItemWaitList& list, ItemPtr item, std::string what, Keep keep,
-                                            Engine::CancellationToken cancelToken) {
-      auto wait = std::make_shared<RequestWait>(
-          Private{}, Held{std::move(item), std::move(what), std::move(keep), std::move(cancelToken)});
+    static Engine::Task<ObjectResult> Start(ItemWaitList& list, ItemPtr&& item, std::string&& what, Keep&& keep,
+                                            Engine::CancellationToken&& cancelToken) {
+      auto wait = std::make_shared<RequestWait>(Private{}, std::move(item), std::move(what), std::move(keep),
+                                                std::move(cancelToken));
       if (!list.Add(*wait, wait->held_->cancelToken))
         return Engine::Task<ObjectResult>::FromCanceled(std::move(wait->held_->cancelToken));
       wait->self_ = wait;
