@@ -144,6 +144,12 @@ struct FrameStepsOf {
     if (!requires { { &T::OnGUI } -> std::same_as<Step>; }) steps |= Component::kOnGUIStep;
     return steps;
   }
+  // Narrows a new component of type T to the steps T overrides (its constructor may have left out
+  // more). For everything that makes components: AddComponent and the registry by name.
+  template <class T>
+  static void Narrow(T& component) {
+    component.frameSteps_ &= Get<T>();
+  }
 };
 
 }  // namespace Engine

@@ -38,7 +38,11 @@ class ComponentRegistry {
     Entry e;
     e.name = name;
     e.type = typeid(T);
-    e.create = [] { return std::unique_ptr<Component>(new T()); };
+    e.create = [] {
+      auto component = std::make_unique<T>();
+      FrameStepsOf::Narrow(*component);
+      return std::unique_ptr<Component>(std::move(component));
+    };
     e.isA = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     if constexpr (requires(T& t, const T& s) { t.CopyFrom(s); })
       e.clone = [](const Component& from, Component& to) {

@@ -108,7 +108,7 @@ Ref<T> GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
   static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one Transform");
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
-  component->frameSteps_ &= FrameStepsOf::Get<T>();  // its constructor may have left out more
+  FrameStepsOf::Narrow(*component);
   return Attach(std::move(component)).template As<T>();
 }
 
