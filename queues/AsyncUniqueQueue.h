@@ -6,6 +6,7 @@
 // removes it however it ends. Main thread only.
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -47,7 +48,11 @@ class AsyncUniqueQueue : public AsyncQueue<T> {
     size_t operator()(const Key& key) const { return std::hash<std::string>()(key.first); }
   };
   struct ItemDict {
-    std::unordered_map<Key, ItemPtr, KeyHash> items;
+    // Entries come from a pool of their own: look-ups then walk a few packed pages instead of
+    // entries scattered among every request's other allocations. The pool keeps what it once
+    // held (under a hundred bytes per key in flight at the busiest moment) until the queue goes.
+    std::pmr::unsynchronized_pool_resource entries;
+    std::pmr::unordered_map<Key, ItemPtr, KeyHash> items{&entries};
     uint64_t generation = 0;  // moves on at each OnDestroy, which drops every key
   };
 
