@@ -177,7 +177,7 @@ class AsyncQueue : public IProcessQueue {
       [[no_unique_address]] Keep keep;
       Engine::CancellationToken cancelToken;
     };
-    using State = Engine::detail::TaskState<ObjectResult>;
+    using State = Engine::TaskState<ObjectResult>;
     struct Private {};
 
    public:

@@ -224,6 +224,13 @@ struct TaskPromise<void> : PromiseBase<void> {
 
 }  // namespace detail
 
+// The state a task shares with whatever completes it. Something that completes a task itself may
+// hold the state inside its own allocation (an aliasing std::shared_ptr then makes the task), so
+// the pair costs one allocation; it completes it with TrySetResult / TrySetException /
+// TrySetCanceled, or Abandon when it never will.
+template <class T>
+using TaskState = detail::TaskState<T>;
+
 template <class T>
 class Task {
  public:
