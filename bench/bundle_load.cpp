@@ -2,11 +2,14 @@
 // opened at their offsets and read in full through ResMgr, synchronously and through the async
 // queues (frames driven as fast as they go), against reading the same files with plain read();
 // and, to tell the framework's share from the engine's, the engine's own open and read of them.
+// The engine checks a CRC-32 over every byte it reads, which plain read() does not: a second
+// baseline adds zlib's crc32 of each file to the plain read, to compare like with like.
 // Each iteration unloads what it loaded. Prints our time over the baseline's for each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,8 +98,8 @@ void Unload(const Fixture& data) {
 }
 
 // Each file read into a buffer of its own, all kept until the end of the iteration, as loaded
-// bundles stay loaded.
-void BM_PlainRead(benchmark::State& state) {
+// bundles stay loaded; with `crc`, zlib's crc32 of each buffer too.
+void PlainRead(benchmark::State& state, bool crc) {
   const Fixture& data = Data();
   std::vector<std::string> buffers;
   for (auto _ : state) {
@@ -112,7 +115,7 @@ void BM_PlainRead(benchmark::State& state) {
         at += static_cast<size_t>(got);
       }
       ::close(fd);
-      n += size;
+      n += crc ? crc32(0L, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(size)) : size;
       benchmark::DoNotOptimize(buffer.data());
     }
     buffers.clear();
@@ -120,6 +123,9 @@ void BM_PlainRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.bytes));
 }
+
+void BM_PlainRead(benchmark::State& state) { PlainRead(state, false); }
+void BM_PlainReadCrc(benchmark::State& state) { PlainRead(state, true); }
 
 // The engine's own open and read of the same bundles, without the framework: what the framework
 // adds on top of it is the difference to BM_SyncLoad.
@@ -176,6 +182,7 @@ void BM_AsyncLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadCrc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsyncLoad)->Unit(benchmark::kMillisecond);
@@ -193,6 +200,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("200 bundles opened and read, synchronous vs plain read()", "BM_SyncLoad", "BM_PlainRead");
   reporter.PrintRatio("200 bundles opened and read, async queues vs plain read()", "BM_AsyncLoad", "BM_PlainRead");
   reporter.PrintRatio("the engine's own open and read vs plain read()", "BM_EngineLoad", "BM_PlainRead");
+  reporter.PrintRatio("synchronous vs plain read() with crc32", "BM_SyncLoad", "BM_PlainReadCrc");
+  reporter.PrintRatio("the engine's own open and read vs plain read() with crc32", "BM_EngineLoad", "BM_PlainReadCrc");
   reporter.PrintRatio("synchronous through ResMgr vs the engine's own open and read", "BM_SyncLoad", "BM_EngineLoad");
   benchmark::Shutdown();
   return 0;

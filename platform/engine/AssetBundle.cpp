@@ -1,8 +1,11 @@
 #include "platform/engine/AssetBundle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 
 #include <nlohmann/json.hpp>
 
@@ -162,8 +165,8 @@ void AssetBundleRequest::Execute() {
 
 // --- AssetBundle: opening and unloading ---
 
-AssetBundle::AssetBundle(std::string bytes, BundleFormat::Index index, std::string origin)
-    : bytes_(std::move(bytes)), origin_(std::move(origin)), bundleName_(std::move(index.bundleName)),
+AssetBundle::AssetBundle(BundleFormat::Index index, std::vector<std::string> blobs, std::string origin)
+    : blobs_(std::move(blobs)), origin_(std::move(origin)), bundleName_(std::move(index.bundleName)),
       entries_(std::move(index.entries)) {
   name = bundleName_;
   slots_.resize(entries_.size());
@@ -194,43 +197,84 @@ std::optional<std::string> AssetBundle::FileSystemPath(const std::string& path) 
   return Resolver()(path);
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, const std::string& origin) {
-  std::string error;
-  auto index = BundleFormat::Read(bytes, error);
-  if (!index) {
-    EngineLog::LogError("AssetBundle: failed to read '" + origin + "': " + error);
-    return nullptr;
-  }
-  std::shared_ptr<AssetBundle> bundle(new AssetBundle(std::move(bytes), std::move(*index), origin));
+std::shared_ptr<AssetBundle> AssetBundle::Open(BundleFormat::Index index, std::vector<std::string> blobs,
+                                               const std::string& origin) {
+  std::shared_ptr<AssetBundle> bundle(new AssetBundle(std::move(index), std::move(blobs), origin));
   Loaded().push_back(bundle);
   return bundle;
 }
 
+namespace {
+
+std::optional<BundleFormat::Index> ReadIndex(std::string_view head, uint64_t size, const std::string& origin) {
+  std::string error;
+  auto index = BundleFormat::Read(head, size, error);
+  if (!index) EngineLog::LogError("AssetBundle: failed to read '" + origin + "': " + error);
+  return index;
+}
+
+// A file open for reading, closed with its scope.
+class InputFile {
+ public:
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; reads of regular files ignore it.
+  explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  int fd() const { return fd_; }
+  // `n` bytes at `at` into `out`; false when the file ends before them or reading fails.
+  bool ReadAt(uint64_t at, size_t n, std::string& out) const {
+    out.resize(n);
+    for (size_t done = 0; done < n;) {
+      const ssize_t got = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint64_t offset) {
-  const std::optional<std::string> file = FileSystemPath(path);
-  std::error_code ec;
-  if (!file || !std::filesystem::is_regular_file(*file, ec)) {
-    EngineLog::LogError("AssetBundle: unable to open '" + path + "': no such file");
+  auto fail = [](const std::string& why) -> std::shared_ptr<AssetBundle> {
+    EngineLog::LogError("AssetBundle: " + why);
     return nullptr;
+  };
+  const std::string noSuchFile = "unable to open '" + path + "': no such file";
+  const std::optional<std::string> fileName = FileSystemPath(path);
+  if (!fileName) return fail(noSuchFile);
+  const InputFile file(*fileName);
+  if (file.fd() < 0) return fail(errno == ENOENT || errno == ENOTDIR ? noSuchFile : "unable to open '" + path + "'");
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return fail(noSuchFile);
+  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+  if (offset > fileSize)
+    return fail("offset " + std::to_string(offset) + " lies past the end of '" + path + "'");
+
+  // The header and table first, then each entry's bytes into a buffer of its own: a text asset
+  // takes its buffer over instead of copying out of one for the whole file.
+  const std::string readFailed = "reading '" + path + "' failed";
+  const uint64_t size = fileSize - offset;
+  std::string head;
+  if (!file.ReadAt(offset, std::min<uint64_t>(BundleFormat::kHeaderSize, size), head) ||
+      !file.ReadAt(offset, std::min(BundleFormat::IndexSize(head), size), head))
+    return fail(readFailed);
+  auto index = ReadIndex(head, size, path);
+  if (!index) return nullptr;
+  std::vector<std::string> blobs(index->entries.size());
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const BundleFormat::EntryInfo& e = index->entries[i];
+    if (!file.ReadAt(offset + e.blobOffset, e.metaSize + e.dataSize, blobs[i])) return fail(readFailed);
   }
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) {
-    EngineLog::LogError("AssetBundle: unable to open '" + path + "'");
-    return nullptr;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || offset > static_cast<uint64_t>(size)) {
-    EngineLog::LogError("AssetBundle: offset " + std::to_string(offset) + " lies past the end of '" + path + "'");
-    return nullptr;
-  }
-  std::string bytes(static_cast<size_t>(static_cast<uint64_t>(size) - offset), '\0');
-  in.seekg(static_cast<std::streamoff>(offset));
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    EngineLog::LogError("AssetBundle: reading '" + path + "' failed");
-    return nullptr;
-  }
-  return Open(std::move(bytes), path);
+  return Open(std::move(*index), std::move(blobs), path);
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path, uint64_t offset) {
@@ -240,7 +284,12 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, const std::string& origin) {
-  return Open(std::move(bytes), origin);
+  auto index = ReadIndex(bytes, bytes.size(), origin);
+  if (!index) return nullptr;
+  std::vector<std::string> blobs;
+  blobs.reserve(index->entries.size());
+  for (const BundleFormat::EntryInfo& e : index->entries) blobs.push_back(bytes.substr(e.blobOffset, e.metaSize + e.dataSize));
+  return Open(std::move(*index), std::move(blobs), origin);
 }
 
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
@@ -266,7 +315,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   byName_.clear();
   byFileName_.clear();
   entries_.clear();
-  bytes_ = std::string();
+  blobs_.clear();
   auto& loaded = Loaded();
   auto it = std::find_if(loaded.begin(), loaded.end(), [this](const auto& b) { return b.get() == this; });
   std::shared_ptr<AssetBundle> keep;  // the registry may hold the last reference to this object
@@ -310,6 +359,7 @@ const std::vector<std::shared_ptr<Asset>>& AssetBundle::Objects(size_t i) {
   }
   fresh.loaded = true;
   slots_[i] = std::move(fresh);
+  blobs_[i] = std::string();  // an entry decodes once: its bytes are done with
   return slots_[i].objects;
 }
 
@@ -317,13 +367,14 @@ bool AssetBundle::Decode(size_t i, Slot& slot, std::string& error) {
   using BundleFormat::AssetKind;
   const BundleFormat::EntryInfo& entry = entries_[i];
   std::string_view metaText, data;
-  if (!BundleFormat::ReadBlob(bytes_, entry, metaText, data, error)) return false;
+  if (!BundleFormat::SplitBlob(blobs_[i], entry, metaText, data, error)) return false;
   const std::string objectName = Stem(FileName(entry.name));
   std::shared_ptr<Asset> main;
 
   switch (entry.kind) {
     case AssetKind::Text:
-      main = std::make_shared<TextAsset>(std::string(data));
+      // Without meta the text is the whole buffer, which the asset takes over.
+      main = std::make_shared<TextAsset>(metaText.empty() ? std::move(blobs_[i]) : std::string(data));
       break;
 
     case AssetKind::Texture: {

@@ -166,8 +166,10 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
     std::vector<std::shared_ptr<Asset>> owned;    // parts destroyed with them (atlas pages)
   };
 
-  AssetBundle(std::string bytes, BundleFormat::Index index, std::string origin);
-  static std::shared_ptr<AssetBundle> Open(std::string bytes, const std::string& origin);
+  AssetBundle(BundleFormat::Index index, std::vector<std::string> blobs, std::string origin);
+  // A bundle of the entries in `index` whose bytes are `blobs` (one an entry).
+  static std::shared_ptr<AssetBundle> Open(BundleFormat::Index index, std::vector<std::string> blobs,
+                                           const std::string& origin);
   // Entries a name finds, best match first.
   std::vector<size_t> Find(const std::string& assetName) const;
   // The objects of entry i, decoding it on first use; empty after a logged failure.
@@ -176,7 +178,7 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
   bool CheckLoaded(const char* call) const;
   void TrackRequest(const std::shared_ptr<AssetBundleRequest>& request);
 
-  std::string bytes_;
+  std::vector<std::string> blobs_;  // each entry's meta and data, until it is decoded
   std::string origin_;
   std::string bundleName_;
   std::vector<BundleFormat::EntryInfo> entries_;

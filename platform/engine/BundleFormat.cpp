@@ -153,8 +153,19 @@ std::optional<std::string> Write(const std::string& bundleName, const std::vecto
   return out;
 }
 
-std::optional<Index> Read(std::string_view bytes, std::string& error) {
-  Cursor c(bytes);
+std::optional<Index> Read(std::string_view bytes, std::string& error) { return Read(bytes, bytes.size(), error); }
+
+uint64_t IndexSize(std::string_view header) {
+  if (header.size() < kHeaderSize) return kHeaderSize;
+  Cursor c(header.substr(12));  // past magic, version and entry count
+  uint32_t nameSize = 0, tableSize = 0;
+  c.U32(nameSize);
+  c.U32(tableSize);
+  return kHeaderSize + uint64_t{nameSize} + tableSize;
+}
+
+std::optional<Index> Read(std::string_view head, uint64_t size, std::string& error) {
+  Cursor c(head);
   std::string_view magic;
   uint32_t version = 0, count = 0, nameSize = 0, tableSize = 0, tableCrc = 0;
   if (!c.Bytes(4, magic) || !c.U32(version) || !c.U32(count) || !c.U32(nameSize) || !c.U32(tableSize) ||
@@ -191,7 +202,7 @@ std::optional<Index> Read(std::string_view bytes, std::string& error) {
     return std::nullopt;
   }
   const uint64_t dataStart = c.Position();
-  const uint64_t dataSize = c.Left();
+  const uint64_t dataSize = size - dataStart;
   index.entries.reserve(count);
   std::unordered_set<std::string_view> seen;
   uint64_t used = 0;  // data bytes claimed by the entries so far
@@ -244,8 +255,15 @@ bool ReadBlob(std::string_view bytes, const EntryInfo& entry, std::string_view& 
   if (entry.blobOffset > bytes.size() || entry.metaSize > bytes.size() - entry.blobOffset ||
       entry.dataSize > bytes.size() - entry.blobOffset - entry.metaSize)
     return Fail(error, "asset " + entry.name + " lies outside the bundle");
-  meta = bytes.substr(entry.blobOffset, entry.metaSize);
-  data = bytes.substr(entry.blobOffset + entry.metaSize, entry.dataSize);
+  return SplitBlob(bytes.substr(entry.blobOffset, entry.metaSize + entry.dataSize), entry, meta, data, error);
+}
+
+bool SplitBlob(std::string_view blob, const EntryInfo& entry, std::string_view& meta, std::string_view& data,
+               std::string& error) {
+  if (entry.metaSize > blob.size() || entry.dataSize != blob.size() - entry.metaSize)
+    return Fail(error, "asset " + entry.name + " lies outside the bundle");
+  meta = blob.substr(0, entry.metaSize);
+  data = blob.substr(entry.metaSize);
   if (Crc(meta, data) != entry.crc32) return Fail(error, "asset " + entry.name + " is damaged (checksum)");
   return true;
 }

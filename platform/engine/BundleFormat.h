@@ -74,9 +74,19 @@ std::optional<std::string> Write(const std::string& bundleName, const std::vecto
 // Parses the header and table of `bytes` (a bundle without its padding). Every failure is an
 // error text, never a crash or an out-of-bounds read.
 std::optional<Index> Read(std::string_view bytes, std::string& error);
+// The same from `head`, the first bytes of a bundle that is `size` bytes long in all
+// (head.size() <= size): the data region is what follows the table, whether in `head` or not.
+std::optional<Index> Read(std::string_view head, uint64_t size, std::string& error);
+// How many first bytes of a bundle Read needs (header, name and table), as its header tells;
+// kHeaderSize while `header` holds fewer bytes than that. Not bounded: callers bound it by the
+// bundle's size.
+uint64_t IndexSize(std::string_view header);
 
 // An entry's meta and data, after checking its checksum against `bytes` (the parsed buffer).
 bool ReadBlob(std::string_view bytes, const EntryInfo& entry, std::string_view& meta,
               std::string_view& data, std::string& error);
+// The same from `blob`, the entry's own bytes (its meta and data) read on their own.
+bool SplitBlob(std::string_view blob, const EntryInfo& entry, std::string_view& meta,
+               std::string_view& data, std::string& error);
 
 }  // namespace Engine::BundleFormat
