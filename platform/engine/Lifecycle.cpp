@@ -303,7 +303,8 @@ void Lifecycle::CopyTree(const GameObject& src, GameObject& dst) {
   dt->localScale_ = st->localScale_;
   for (auto& c : src.components_) {
     if (c.get() == st || c->IsDestroyed()) continue;
-    const ComponentRegistry::Entry* entry = ComponentRegistry::Find(std::type_index(typeid(*c)));
+    const Component& original = *c;
+    const ComponentRegistry::Entry* entry = ComponentRegistry::Find(std::type_index(typeid(original)));
     if (!entry) {
       EngineLog::LogError("Instantiate '" + src.name + "': component type " + c->TypeName() +
                           " is not registered and is left out of the copy");
