@@ -78,6 +78,38 @@ TEST(BundleFormat, EveryTruncationIsAnError) {
   }
 }
 
+// The index read from the first bytes alone, as a reader that reads entries one by one does.
+TEST(BundleFormat, TheIndexReadsFromItsHeadAndEachBlobOnItsOwn) {
+  const auto entries = SampleEntries();
+  const std::string bytes = WriteOrDie("ui/icons", entries);
+  const uint64_t need = IndexSize(std::string_view(bytes).substr(0, kHeaderSize));
+  ASSERT_GT(need, kHeaderSize);
+  ASSERT_LE(need, bytes.size());
+  EXPECT_EQ(IndexSize(std::string_view(bytes).substr(0, kHeaderSize - 1)), kHeaderSize);
+  std::string error;
+  auto index = Read(std::string_view(bytes).substr(0, need), bytes.size(), error);
+  ASSERT_TRUE(index) << error;
+  ASSERT_EQ(index->entries.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const EntryInfo& e = index->entries[i];
+    const std::string blob = bytes.substr(e.blobOffset, e.metaSize + e.dataSize);
+    std::string_view meta, data;
+    ASSERT_TRUE(SplitBlob(blob, e, meta, data, error)) << e.name << ": " << error;
+    EXPECT_EQ(meta, entries[i].meta);
+    EXPECT_EQ(data, entries[i].data);
+    if (blob.empty()) continue;
+    std::string damaged = blob;
+    damaged[damaged.size() / 2] ^= 0x20;
+    EXPECT_FALSE(SplitBlob(damaged, e, meta, data, error)) << e.name;
+    EXPECT_FALSE(SplitBlob(blob.substr(1), e, meta, data, error)) << e.name;  // a short read
+  }
+  // Any shorter head, or a total size that disagrees with the table, is an error.
+  for (uint64_t n = 0; n < need; ++n)
+    EXPECT_FALSE(Read(std::string_view(bytes).substr(0, n), bytes.size(), error)) << "head " << n;
+  EXPECT_FALSE(Read(std::string_view(bytes).substr(0, need), bytes.size() - 1, error));
+  EXPECT_FALSE(Read(std::string_view(bytes).substr(0, need), bytes.size() + 1, error));
+}
+
 TEST(BundleFormat, AppendedBytesAreAnError) {
   std::string bytes = WriteOrDie("b", SampleEntries()) + "junk";
   std::string error;
