@@ -63,10 +63,8 @@ void Main::executeRestart() {
   Step("game root", [this] {
     if (auto* root = gameObject()->GetComponent<DUVuza>()) Engine::Object::DestroyImmediate(root);
   });
-  Step("ObjectPool", [this] {
-    if (auto* pool = transform()->Find("ObjectPool")) Engine::Object::DestroyImmediate(pool->gameObject());
-  });
-  Step("ObjectPoolManager", [this] { ObjectPoolManager::TearDown(*gameObject()); });
+  // The "ObjectPool" child with every parked object, then the manager.
+  Step("ObjectPool", [this] { ObjectPoolManager::TearDown(*gameObject()); });
   Step("UI tweens", [] {
     UIPackage::GTween::KillAll();
     UIPackage::GTween::Clean();

@@ -217,10 +217,11 @@ class ResMgr : public IAssetBundleSource {
   void CommitAddAssetCache(std::type_index type, const std::string& name, std::shared_ptr<ICachedAsset> asset) override;
   void CommitDelAssetCache(std::type_index type, const std::string& name) override;
 
-  // The generic requests (resources/ResMgrAssets.h defines them). Coroutines take their texts by
-  // value: a reference would not outlive the caller's temporary across a suspension. Every successful get leaves
-  // one reference on the handle and one on the bundle record; the release of the name gives
-  // them back. A synchronous get of a "dynamicres/" name is refused (those download on demand).
+  // The generic requests (resources/ResMgrAssets.h defines them). Every successful get leaves one
+  // reference on the handle and one on the bundle record; the release of the name gives them
+  // back. A synchronous get of a "dynamicres/" name is refused (those download on demand).
+  // Coroutines take their texts by value: a reference would not outlive the caller's temporary
+  // across a suspension.
   template <class T>
   std::shared_ptr<T> GetAsset(const std::string& name, LoadQueuePriority priority, bool loadAllAsset);
   template <class T>

@@ -26,10 +26,6 @@ using Engine::SpriteAtlas;
 using Engine::TextAsset;
 using Engine::Texture2D;
 using LQP = LoadQueuePriority;
-
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 }  // namespace
 
 ResMgr::AssetRegistry& ResMgr::Registry(std::type_index type) { return registries_[type]; }
@@ -76,7 +72,7 @@ Engine::Task<std::shared_ptr<Sprite>> ResMgr::GetSpriteAsync(const std::string& 
 void ResMgr::ReleaseSprite(const std::string& name, uint32_t refCount) { ReleaseAssetByName<Sprite>(name, refCount); }
 
 std::shared_ptr<Sprite> ResMgr::GetAtlasSprite(const std::string& atlasName, const std::string& spriteName) {
-  if (EndsWith(atlasName, "_sheet")) {
+  if (atlasName.ends_with("_sheet")) {
     if (!GetAsset<Sprite>(atlasName, LQP::Normal, true)) return nullptr;
     auto sheet = GetAssetInfoFromCache<Sprite>(atlasName);
     return sheet ? sheet->GetSubAsset(spriteName) : nullptr;
@@ -87,7 +83,7 @@ std::shared_ptr<Sprite> ResMgr::GetAtlasSprite(const std::string& atlasName, con
 
 Engine::Task<std::shared_ptr<Sprite>> ResMgr::GetAtlasSpriteAsync(std::string atlasName, std::string spriteName,
                                                                   LQP priority) {
-  if (EndsWith(atlasName, "_sheet")) {
+  if (atlasName.ends_with("_sheet")) {
     if (!co_await GetAssetAsync<Sprite>(atlasName, priority, true)) co_return nullptr;
     auto sheet = GetAssetInfoFromCache<Sprite>(atlasName);
     co_return sheet ? sheet->GetSubAsset(spriteName) : nullptr;

@@ -10,13 +10,6 @@
 
 namespace Halvorn {
 
-namespace {
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-}  // namespace
-
 void ResMgr::GCBundle() {
   const float now = Engine::Time::time;
   // Collected first and removed after the walk: the cache is not changed while it is walked.
@@ -41,7 +34,7 @@ void ResMgr::PreLoadGameFiles() {
   // Keys are copied first: a load may read the configuration again.
   std::vector<std::string> packages;
   for (const auto& [key, bundle] : *names)
-    if (StartsWith(key, "ui/") && EndsWith(key, "_fui")) packages.push_back(key);
+    if (key.starts_with("ui/") && key.ends_with("_fui")) packages.push_back(key);
   for (const std::string& key : packages) Instance().LoadBundle(key, false, LoadQueuePriority::Normal);
   Instance().LoadBundle("ui/loading_atlas", true, LoadQueuePriority::Normal);
   Instance().ReleaseBundle("ui/loading_atlas", false);

@@ -106,7 +106,7 @@ TEST_F(AssetRequestLuaTest, AwaitableGetsAreTaskObjects) {
   for (const char* bundle : {"ui/icons", "ui/mats", "atlas/main", "prefabs/hero"}) EXPECT_EQ(BundleCount(bundle), 0u) << bundle;
 }
 
-TEST_F(AssetRequestLuaTest, ASheetsMissingSpriteRaisesInLua) {
+TEST_F(AssetRequestLuaTest, ASheetsMissingSpriteRaisesAndStatesAndTheManifestAreReadable) {
   auto r = lua.DoString(R"(
     local rm = Halvorn.ResMgr.Instance
     local left = rm:GetAtlasSprite("sheets/hero_sheet", "left")
