@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/KTool.h"
-#include "app/Log.h"
-#include "app/LuaModule.h"
+#include "core/KTool.h"
+#include "core/Log.h"
+#include "luaenv/LuaModule.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlas.h"

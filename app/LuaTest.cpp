@@ -4,10 +4,10 @@
 #include <iterator>
 #include <memory>
 
-#include "app/Log.h"
-#include "app/LuaModule.h"
-#include "app/SafePath.h"
-#include "app/Util.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
+#include "core/Util.h"
+#include "luaenv/LuaModule.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/EngineLog.h"

@@ -1,7 +1,7 @@
 // Lua surface of the development runner and the hot-reload marker. Components come from
 // AddComponent, so Lua gets no constructors for them.
-#include "app/LuaHotReload.h"
 #include "app/LuaTest.h"
+#include "luaenv/LuaHotReload.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lua/Class.h"
 

@@ -4,13 +4,13 @@
 #include <locale>
 
 #include "app/DUVuza.h"
-#include "app/Log.h"
-#include "app/LuaBehaviourBase.h"
-#include "app/LuaModule.h"
+#include "core/Log.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
+#include "luaenv/LuaBehaviourBase.h"
+#include "luaenv/LuaModule.h"
 #include "media/AudioManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/AppEntry.h"
+#include "core/AppEntry.h"
 #include "platform/engine/Component.h"
 
 namespace Halvorn {

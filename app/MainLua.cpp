@@ -3,24 +3,26 @@
 #include "app/MainLua.h"
 
 #include "app/DUVuza.h"
-#include "app/Log.h"
-#include "app/KTool.h"
-#include "app/LuaBehaviour.h"
-#include "app/LuaModule.h"
 #include "app/LuaTest.h"
-#include "app/SceneLuaBehaviour.h"
-#include "app/XLuaEvent.h"
 #include "app/Main.h"
-#include "app/ObjectUtil.h"
-#include "app/Probes.h"
-#include "app/ResourcePath.h"
-#include "app/Util.h"
+#include "core/KTool.h"
+#include "core/Log.h"
+#include "core/ObjectUtil.h"
+#include "core/Util.h"
+#include "luaenv/IntervalPerf.h"
+#include "luaenv/LuaBehaviour.h"
+#include "luaenv/LuaModule.h"
+#include "luaenv/Probes.h"
+#include "luaenv/SceneLuaBehaviour.h"
+#include "luaenv/XLuaEvent.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
 #include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
+#include "resources/ResourcePath.h"
+#include "ui/FUIUtils.h"
 
 namespace Halvorn {
 
@@ -89,6 +91,7 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  IntervalPerf::FullFrameRate = [] { return UI::FUIUtils::FrameRate; };
 }
 
 }  // namespace Halvorn

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Util.h"
 #include "bench/AndroidApp.h"
 #include "bench/RatioReporter.h"
+#include "core/Util.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppEntry.h"
-#include "app/BehaviourMessages.h"
-#include "app/LuaBehaviour.h"
-#include "app/LuaModule.h"
-#include "app/SceneLuaBehaviour.h"
 #include "bench/RatioReporter.h"
+#include "core/AppEntry.h"
+#include "luaenv/BehaviourMessages.h"
+#include "luaenv/LuaBehaviour.h"
+#include "luaenv/LuaModule.h"
+#include "luaenv/SceneLuaBehaviour.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameDriver.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LuaModule.h"
 #include "bench/RatioReporter.h"
+#include "luaenv/LuaModule.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"

@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "app/Util.h"
 #include "bench/RatioReporter.h"
+#include "core/Util.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/DUVuza.h"
-#include "app/Log.h"
-#include "app/LuaFileWatcher.h"
-#include "app/LuaModule.h"
 #include "app/LuaTest.h"
 #include "app/Main.h"
 #include "app/MainLua.h"
+#include "core/Log.h"
 #include "host/HostOptions.h"
+#include "luaenv/LuaFileWatcher.h"
+#include "luaenv/LuaModule.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"

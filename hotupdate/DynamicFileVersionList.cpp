@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "app/Log.h"
-#include "app/ResourcePath.h"
-#include "app/SafePath.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
+#include "resources/ResourcePath.h"
 
 namespace Halvorn {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/AppEntry.h"
-#include "app/Log.h"
-#include "app/ValueText.h"
+#include "core/AppEntry.h"
+#include "core/Log.h"
+#include "core/ValueText.h"
 #include "hotupdate/HULoading.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"

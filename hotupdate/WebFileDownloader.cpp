@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "platform/net/WebRequest.h"
 #include "resources/ResMgr.h"
 

@@ -1,9 +1,9 @@
 #include "resources/AssetBundleInfo.h"
 
-#include "app/AppEntry.h"
-#include "app/Log.h"
-#include "app/SafePath.h"
-#include "app/Util.h"
+#include "core/AppEntry.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Time.h"
 #include "resources/ResMgr.h"

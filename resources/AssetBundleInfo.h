@@ -22,11 +22,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "app/ResourcePath.h"
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/Task.h"
 #include "queues/LoadQueuePriority.h"
 #include "resources/BundleRawInfo.h"
+#include "resources/ResourcePath.h"
 
 namespace Engine {
 class AssetBundle;

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/GameObjectTemplate.h"
 #include "platform/engine/Sprite.h"

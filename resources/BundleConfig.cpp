@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/BundleEditor.h"

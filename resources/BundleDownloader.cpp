@@ -1,7 +1,7 @@
 #include "resources/BundleDownloader.h"
 
-#include "app/Log.h"
-#include "app/SafePath.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "resources/BundleConfig.h"
 
 namespace Halvorn {

@@ -1,6 +1,6 @@
 #include "resources/BundleRawInfo.h"
 
-#include "app/Util.h"
+#include "core/Util.h"
 
 namespace Halvorn::Framework::ResAssets::LoadHelper {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/Util.h"
+#include "core/Util.h"
 #include "resources/BundleConfig.h"
 
 namespace Halvorn {

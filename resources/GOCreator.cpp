@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/GameObjectTemplate.h"
 #include "resources/AssetBundleInfo.h"

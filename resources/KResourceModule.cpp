@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/Debuger.h"
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/Debuger.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 

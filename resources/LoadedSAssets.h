@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/Util.h"
+#include "core/Util.h"
 
 namespace Halvorn {
 

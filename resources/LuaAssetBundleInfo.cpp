@@ -1,7 +1,7 @@
 #include "resources/LuaAssetBundleInfo.h"
 
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/BundleConfig.h"

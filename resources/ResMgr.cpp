@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/AppEntry.h"
-#include "app/Log.h"
-#include "app/SafePath.h"
-#include "app/Util.h"
+#include "core/AppEntry.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
+#include "core/Util.h"
 #include "platform/engine/Application.h"
 #include "resources/KResourceModule.h"
 

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Task.h"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/LuaModule.h"
+#include "core/LuaHooks.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/DataAsset.h"
 #include "platform/engine/Material.h"
@@ -44,7 +44,7 @@ void ResMgr::ClearAssetCache() {
 
 std::optional<std::string> ResMgr::LuaTraceback() {
   try {
-    auto& env = LuaModule::Instance()._luaEnv;
+    const auto env = LuaHooks::CurrentEnvironment();
     if (!env) return std::nullopt;
     auto results = env->DoString("return debug.traceback('Lua堆栈:', 2)", "chunk");
     if (results.empty() || !results.front().Is<std::string>()) return std::nullopt;

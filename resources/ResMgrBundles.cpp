@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/Log.h"
-#include "app/SafePath.h"
+#include "core/Log.h"
+#include "core/SafePath.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/EngineLog.h"

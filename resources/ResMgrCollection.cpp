@@ -2,7 +2,7 @@
 // the snapshot of the packing rules, and the reset of every resource cache.
 #include <vector>
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Time.h"
 #include "resources/BundleConfig.h"

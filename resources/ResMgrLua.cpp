@@ -4,8 +4,6 @@
 // (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
 // The cancellation source of the loads is not reachable from Lua.
 #include "platform/engine/AssetBundle.h"
-#include "platform/lua/Class.h"
-#include "platform/lua/TaskObject.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/DataAsset.h"
@@ -13,6 +11,8 @@
 #include "platform/engine/SpriteAtlas.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/lua/Class.h"
+#include "platform/lua/TaskObject.h"
 #include "resources/ObjectPoolManager.h"
 #include "resources/ResMgrAssets.h"
 

@@ -4,9 +4,9 @@
 // bundle itself.
 #include <filesystem>
 
-#include "app/AppEntry.h"
-#include "app/Log.h"
-#include "app/Util.h"
+#include "core/AppEntry.h"
+#include "core/Log.h"
+#include "core/Util.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"
 #include "resources/BundleConfig.h"

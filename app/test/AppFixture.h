@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/LuaModule.h"
-#include "app/Log.h"
 #include "app/MainLua.h"
+#include "core/Log.h"
+#include "luaenv/LuaModule.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/Time.h"

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/LuaModule.h"
 #include "app/Main.h"
 #include "app/test/AppFixture.h"
-#include "platform/engine/AssetBundle.h"
+#include "luaenv/LuaModule.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "tools/halvorn-pack/Packer.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/DUVuza.h"
-#include "app/LuaBehaviour.h"
 #include "app/Main.h"
-#include "app/XLuaEvent.h"
 #include "app/test/AppFixture.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HULoading.h"
+#include "luaenv/LuaBehaviour.h"
+#include "luaenv/XLuaEvent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/ui/GRoot.h"

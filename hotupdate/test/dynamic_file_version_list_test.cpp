@@ -2,8 +2,8 @@
 // lookups with their refusals.
 #include <gtest/gtest.h>
 
-#include "app/Util.h"
-#include "app/test/util_test_dir.h"
+#include "core/Util.h"
+#include "core/test/util_test_dir.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"

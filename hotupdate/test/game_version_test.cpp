@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/test/util_test_dir.h"
+#include "core/test/util_test_dir.h"
 #include "hotupdate/GameVersion.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/ResMgr.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Util.h"
-#include "app/test/util_test_dir.h"
+#include "core/Util.h"
+#include "core/test/util_test_dir.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TaskScheduler.h"

@@ -2,10 +2,10 @@
 // default arguments, the awaitable gets as task objects, and the counts back where they began.
 #include <gtest/gtest.h>
 
-#include "app/ResourcePath.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
 #include "platform/lua/Value.h"
+#include "resources/ResourcePath.h"
 #include "resources/test/support/BundleFixture.h"
 
 namespace Halvorn::BundleTest {

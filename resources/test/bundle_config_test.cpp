@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Util.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/BundleConfig.h"

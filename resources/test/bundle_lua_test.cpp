@@ -2,10 +2,10 @@
 // arguments, awaitable loads as task objects, fields read and written, and posted completions.
 #include <gtest/gtest.h>
 
-#include "app/ResourcePath.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
 #include "platform/lua/Value.h"
+#include "resources/ResourcePath.h"
 #include "resources/test/support/BundleFixture.h"
 
 namespace Halvorn::BundleTest {

@@ -3,9 +3,9 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
+#include "platform/engine/TextAsset.h"
 #include "platform/engine/TimeoutController.h"
 #include "queues/AsyncUniqueQueue.h"
-#include "platform/engine/TextAsset.h"
 #include "resources/EditorAssetLoader.h"
 #include "resources/EditorBundleLoader.h"
 #include "resources/ResMgr.h"

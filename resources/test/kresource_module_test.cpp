@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test/util_test_dir.h"
+#include "core/test/util_test_dir.h"
 #include "platform/engine/EngineLog.h"
 
 namespace Halvorn {

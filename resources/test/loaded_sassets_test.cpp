@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Util.h"
+#include "core/Util.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Texture2D.h"
 

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "app/AppEntry.h"
-#include "app/Util.h"
-#include "app/test/util_test_dir.h"
+#include "core/AppEntry.h"
+#include "core/Util.h"
+#include "core/test/util_test_dir.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/FieldBlob.h"
-#include "app/SafePath.h"
-#include "app/Util.h"
+#include "core/FieldBlob.h"
+#include "core/SafePath.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/BundleFormat.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/engine/Cancellation.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/TaskScheduler.h"
+#include "platform/engine/Time.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/State.h"
 #include "platform/lua/test/support/LuaTestUtil.h"

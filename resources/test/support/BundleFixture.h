@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Util.h"
-#include "app/test/util_test_dir.h"
+#include "core/Util.h"
+#include "core/test/util_test_dir.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/BundleFormat.h"

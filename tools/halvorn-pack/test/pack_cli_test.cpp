@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Util.h"
+#include "core/Util.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/GameObjectTemplate.h"
 #include "platform/engine/Material.h"

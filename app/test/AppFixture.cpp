@@ -1,0 +1,103 @@
+#include "app/test/AppFixture.h"
+
+#include <cstdlib>
+
+#include "app/DUVuza.h"
+#include "app/Main.h"
+#include "core/AppEntry.h"
+#include "hotupdate/GameVersion.h"
+#include "hotupdate/HULoading.h"
+#include "platform/android/AssetHelper.h"
+#include "platform/engine/Application.h"
+#include "resources/KResourceModule.h"
+#include "sdk/LossTrack.h"
+
+namespace Halvorn::AppTest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the app component in tests that run without one: plain Lua folders on.
+struct PlainLuaEntry : AppEntry {
+  PlainLuaEntry() { DebugPlainLua = true; }
+  void GotoGame() override {}
+  void FinishHotUpdate() override {}
+  Engine::Component* RoutineHost() override { return nullptr; }
+};
+
+fs::path Root() {
+  static const fs::path root = [] {
+    const char* env = std::getenv("HALVORN_TEST_TMP");
+    fs::path base = env && *env ? env : ::testing::TempDir();
+    fs::path r = base / ("app-spine-" + std::to_string(::getpid()));
+    fs::remove_all(r);
+    fs::create_directories(r / "packaged");
+    fs::create_directories(r / "data");
+    std::ofstream(r / "packaged" / "version.txt") << "1.0.0\n";
+    return r;
+  }();
+  return root;
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+const std::string& PackagedDir() {
+  static const std::string dir = (Root() / "packaged").string();
+  return dir;
+}
+
+const std::string& DataDir() {
+  static const std::string dir = (Root() / "data").string();
+  return dir;
+}
+
+void WriteLua(const std::string& relPath, const std::string& text) {
+  Write(fs::path(DataDir()) / "LuaPlain" / relPath, text);
+}
+
+void SetStage(const std::string& stage) {
+  const fs::path p = fs::path(PackagedDir()) / "stage";
+  if (stage.empty())
+    fs::remove(p);
+  else
+    Write(p, stage);
+}
+
+void AppFixture::SetUp() {
+  Engine::FrameDriver::Reset();
+  Android::AssetHelper::SetAssetsFolder(PackagedDir());
+  Engine::Application::dataPath = PackagedDir();
+  Engine::Application::streamingAssetsPath = "jar:file://" + PackagedDir() + "!/assets";
+  Engine::Application::persistentDataPath = DataDir();
+  Engine::Application::isDebugBuild = false;
+  Engine::Application::isEditor = false;
+  KResourceModule::Instance(false);  // the storage locations, as the app component's start makes them
+  fs::remove_all(fs::path(DataDir()) / "LuaPlain");
+  SetStage("");
+  RegisterFrameworkLua();
+  static PlainLuaEntry entry;
+  AppEntry::SetCurrent(&entry);
+  LuaModule::ResetForTests();
+  Main::_dataCache.clear();
+  Main::_isRestarted = false;
+  HULoading::ResetForTests();
+  GameVersion::ResetForTests();
+  halvornsdk::LossTrack::ClearForTests();
+  DUVuza::LastInitError.reset();
+  WriteLua("init.lua", "return {}\n");
+}
+
+void AppFixture::TearDown() {
+  Engine::FrameDriver::Reset();
+  AppEntry::SetCurrent(nullptr);
+  LuaModule::ResetForTests();
+  Engine::Time::timeScale = 1.f;
+}
+
+}  // namespace Halvorn::AppTest

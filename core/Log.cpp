@@ -1,0 +1,325 @@
+#include "core/Log.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
+
+namespace Halvorn {
+
+namespace {
+
+// Process-wide state behind the static class; never destroyed, since logging may happen at exit.
+struct LogState {
+  // One delivery of the log stream at a time; also held by every log-file write. Recursive so
+  // that a subscriber may log or write the file itself.
+  std::recursive_mutex dispatch;
+  LogEvent<const std::string&, const std::string&, LogLevel> callbacks;
+  std::once_flag hookInstalled;
+
+  std::atomic<bool> isLogFile{false};
+  int fileSubscription = 0;  // under `dispatch`
+
+  std::mutex clockMutex;
+  std::function<LocalTime()> clock;
+
+  std::mutex console;  // keeps lines on standard output whole
+};
+
+LogState& State() {
+  static LogState* state = new LogState;
+  return *state;
+}
+
+LocalTime SystemNow() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm lt{};
+  localtime_r(&t, &lt);
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  return {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, int(micros)};
+}
+
+// "HH:mm:ss.ffff": 24-hour clock, the first four fraction digits.
+std::string TimeStamp(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%04d", t.hour, t.minute, t.second, t.microsecond / 100);
+  return buf;
+}
+
+void WriteStdout(std::string_view text) {
+  std::lock_guard<std::mutex> lock(State().console);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+LogLevel LevelOf(Engine::LogType type) {
+  switch (type) {
+    case Engine::LogType::Error:
+      return LogLevel::Error;
+    case Engine::LogType::Warning:
+      return LogLevel::Warning;
+    default:
+      return LogLevel::Info;
+  }
+}
+
+// The one engine-side forwarder, installed on first use and never removed.
+void InstallHook() {
+  auto& s = State();
+  std::call_once(s.hookInstalled, [] {
+    Engine::EngineLog::AddThreadedListener(
+        [](const std::string& condition, const std::string& stackTrace, Engine::LogType type) {
+          auto& st = State();
+          if (st.callbacks.Empty()) return;
+          std::lock_guard<std::recursive_mutex> lock(st.dispatch);
+          st.callbacks.Invoke(condition, stackTrace, LevelOf(type));
+        });
+  });
+}
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string s = status == 0 && out ? out : name;
+  std::free(out);
+  return s;
+}
+
+}  // namespace
+
+void LogFailure(std::string_view what) {
+  std::lock_guard<std::mutex> lock(State().console);
+  std::fprintf(stderr, "%.*s\n", int(what.size()), what.data());
+}
+
+StackFrame StackFrame::From(const std::source_location& where) {
+  return {where.file_name(), int(where.line()), where.function_name()};
+}
+
+// ---- emission ----
+
+std::string Log::Format(std::string_view format, std::span<const FormatArg> args) {
+  try {
+    return CompositeFormat::Format(format, args);
+  } catch (const FormatError&) {
+    std::string out(format);
+    out += " | ";
+    for (size_t i = 0; i < args.size(); i++) {
+      if (i) out += ", ";
+      out += args[i].ToString();
+    }
+    return out;
+  }
+}
+
+void Log::DoLog(std::string_view szMsg, std::span<const FormatArg> args, Halvorn::LogLevel level) {
+  if (level < LogLevel.load(std::memory_order_relaxed)) return;
+  std::string line(1, '[');
+  line += TimeStamp(Now());
+  line += ']';
+  if (args.empty())
+    line += szMsg;
+  else
+    line += Format(szMsg, args);
+  line += "\n\n";
+  switch (level) {
+    case Halvorn::LogLevel::Trace:
+    case Halvorn::LogLevel::Warning:
+      Engine::EngineLog::LogWarning(line);
+      break;
+    case Halvorn::LogLevel::Error:
+      Engine::EngineLog::LogError(line);
+      break;
+    default:
+      Engine::EngineLog::Log(line);
+  }
+}
+
+void Log::WriteError(const LogText& err, std::span<const FormatArg> args) {
+  LogErrorWithStack(args.empty() ? std::string(err.text) : Format(err.text, args), StackFrame::From(err.where));
+}
+
+void Log::Logs(const std::vector<FormatArg>& logs) {
+  std::string text;
+  for (const FormatArg& a : logs) {
+    text += a.ToString();
+    text += ", ";
+  }
+  DoLog(text, {}, Halvorn::LogLevel::Info);
+}
+
+void Log::LogException(const std::exception& e, std::source_location where) {
+  std::string text = "Exception: ";
+  text += e.what();
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    text += " InnerException: ";
+    text += inner.what();
+  } catch (...) {
+    text += " InnerException: unknown exception";
+  }
+  LogErrorWithStack(text, StackFrame::From(where));
+}
+
+void Log::LogErrorWithStack(std::string_view err, const StackFrame& frame) {
+  std::string text = "[ERROR]";
+  text += err;
+  text += "\n\n" + frame.file + ":" + std::to_string(frame.line) + "\t" + frame.method;
+  WriteStdout(text);
+  DoLog(text, {}, Halvorn::LogLevel::Error);
+  if (!LogErrorEvent.Empty()) LogErrorEvent.Invoke(std::string(err));
+}
+
+__attribute__((noinline)) void Log::LogErrorWithStack(std::string_view err, int stack) {
+  LogErrorWithStack(err, GetTopStack(stack));
+}
+
+__attribute__((noinline)) StackFrame Log::GetTopStack(int stack) {
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  int index = std::clamp(stack, 0, count - 1);
+  StackFrame frame;
+  Dl_info info{};
+  if (count > 0 && dladdr(frames[index], &info)) {
+    frame.file = info.dli_fname ? info.dli_fname : "";
+    if (info.dli_sname) {
+      frame.method = Demangle(info.dli_sname);
+    } else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "+0x%zx",
+                    size_t(static_cast<char*>(frames[index]) - static_cast<char*>(info.dli_fbase)));
+      frame.method = buf;
+    }
+  }
+  return frame;
+}
+
+// ---- checks and assertions ----
+
+bool Log::CheckPresent(bool present, const LogText& formatStr, std::span<const FormatArg> args) {
+  if (present) return true;
+  std::string text = "[!!!]";
+  text += formatStr.text.empty() ? std::string_view("[Check Null] Failed!") : formatStr.text;
+  WriteError(LogText(text, formatStr.where), args);
+  return false;
+}
+
+void Log::Assert(bool result, std::source_location where) {
+  if (result) return;
+  LogErrorWithStack("Assertion Failed!", StackFrame::From(where));
+  throw std::runtime_error("Assert");
+}
+
+void Log::Assert(int32_t result, std::source_location where) { Assert(result != 0, where); }
+void Log::Assert(int64_t result, std::source_location where) { Assert(result != 0, where); }
+
+void Log::ConsoleLine(std::string_view log, std::span<const FormatArg> args) {
+  if (IsInEditor) {
+    DoLog(log, args, Halvorn::LogLevel::Info);
+    return;
+  }
+  std::string line = args.empty() ? std::string(log) : Format(log, args);
+  line += '\n';
+  WriteStdout(line);
+}
+
+// ---- log stream ----
+
+int Log::AddLogCallback(LogCallback callback) {
+  InstallHook();
+  return State().callbacks.Add(std::move(callback));
+}
+
+void Log::RemoveLogCallback(int id) {
+  InstallHook();
+  // Waits for a delivery in progress on another thread: once this returns, the callback is not
+  // called again, so its owner may go away.
+  std::lock_guard<std::recursive_mutex> lock(State().dispatch);
+  State().callbacks.Remove(id);
+}
+
+// ---- log file ----
+
+bool Log::IsLogFile() { return State().isLogFile; }
+
+void Log::IsLogFile(bool value) {
+  auto& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.dispatch);
+  s.isLogFile = value;
+  // Subscribed at most once, so switching on twice does not write every line twice.
+  if (value && s.fileSubscription == 0) {
+    s.fileSubscription = AddLogCallback(&Log::LogFileCallbackHandler);
+  } else if (!value && s.fileSubscription != 0) {
+    RemoveLogCallback(s.fileSubscription);
+    s.fileSubscription = 0;
+  }
+}
+
+void Log::LogFileCallbackHandler(const std::string& condition, const std::string& stacktrace,
+                                 Halvorn::LogLevel type) {
+  std::string entry = condition;
+  if (type < Halvorn::LogLevel::Error) entry += stacktrace;
+  entry += "\n\n";
+  try {
+    LogToFile(entry);
+  } catch (const std::exception& e) {
+    try {
+      LogToFile(CompositeFormat::Format("LogFileError: {0}, {1}", condition, e.what()));
+    } catch (const std::exception& again) {
+      LogFailure(std::string("log file unusable: ") + again.what());
+    }
+  }
+}
+
+void Log::LogToFile(std::string_view szMsg, bool append) {
+  std::lock_guard<std::recursive_mutex> lock(State().dispatch);
+  std::filesystem::path path = GetLogPath();
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wbx");  // x: fail when it exists
+  if (!f) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+  int err = 0;  // the first failure's
+  if (std::fwrite(szMsg.data(), 1, szMsg.size(), f) != szMsg.size() || std::fflush(f) != 0) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err) throw std::system_error(err, std::generic_category(), "cannot write " + path.string());
+}
+
+bool Log::HasLogFile() {
+  std::error_code ec;
+  return std::filesystem::exists(GetLogPath(), ec);
+}
+
+std::string Log::GetLogPath() {
+  LocalTime t = Now();
+  std::string folder = IsInEditor ? std::string("logs/") : Engine::Application::persistentDataPath + "/logs/";
+  return folder + CompositeFormat::Format("game_{0}_{1}_{2}.log", t.year, t.month, t.day);
+}
+
+// ---- clock ----
+
+void Log::SetClock(std::function<LocalTime()> clock) {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.clockMutex);
+  s.clock = std::move(clock);
+}
+
+LocalTime Log::Now() {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.clockMutex);
+  return s.clock ? s.clock() : SystemNow();
+}
+
+}  // namespace Halvorn

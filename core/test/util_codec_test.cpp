@@ -1,0 +1,147 @@
+// gzip, zlib and Base64, checked against the system's gzip tool and zlib itself.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <sstream>
+
+#include "core/Util.h"
+#include "core/test/util_test_dir.h"
+
+namespace Halvorn {
+namespace {
+
+using TestSupport::FreshDir;
+using TestSupport::ReadRaw;
+using TestSupport::Shell;
+using TestSupport::WriteRaw;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + rng() % 4);  // compressible, not trivial
+  return s;
+}
+
+std::string ZlibCompress(const std::string& in) {
+  uLongf size = compressBound(static_cast<uLong>(in.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
+                      static_cast<uLong>(in.size()), 6),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
+TEST(UtilGzip, OurOutputReadsWithSystemGzip) {
+  std::string dir = FreshDir();
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{300000}}) {
+    std::string plain = RandomBytes(size, static_cast<unsigned>(size));
+    std::string gz = dir + "/ours.gz";
+    WriteRaw(gz, Util::Zip(plain));
+    ASSERT_EQ(Shell("gzip -dc '" + gz + "' > '" + dir + "/plain'"), 0) << size;
+    EXPECT_EQ(ReadRaw(dir + "/plain"), plain) << size;
+  }
+}
+
+TEST(UtilGzip, FilesFromSystemGzipReadWithOurs) {
+  std::string dir = FreshDir();
+  std::string plain = "{\"list\": [1, 2, 3]}\n" + RandomBytes(100000, 3);
+  WriteRaw(dir + "/list.txt", plain);
+  ASSERT_EQ(Shell("gzip -9 -k '" + dir + "/list.txt'"), 0);
+  std::string gz = ReadRaw(dir + "/list.txt.gz");
+  EXPECT_EQ(Util::Unzip(gz), plain);
+  EXPECT_EQ(Util::UnzipBytes(gz), plain);
+  // Two members one after another, as `cat a.gz b.gz` makes, read as one text like gzip -d does.
+  EXPECT_EQ(Util::Unzip(gz + Util::Zip("tail")), plain + "tail");
+}
+
+TEST(UtilGzip, EmptyTextRoundTripsAndNoBytesGiveEmptyText) {
+  std::string gz = Util::Zip("");
+  EXPECT_GE(gz.size(), 18u);  // header and trailer of a real stream
+  EXPECT_EQ(Util::Unzip(gz), "");
+  EXPECT_EQ(Util::Unzip(""), "");
+}
+
+TEST(UtilGzip, CompressesAtLevelSix) {
+  std::string plain = RandomBytes(200000, 11);
+  std::string ours = Util::Zip(plain);
+  // The deflate body equals zlib's own level-6 output for the same input.
+  z_stream zs{};
+  ASSERT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string raw(deflateBound(&zs, plain.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(plain.data());
+  zs.avail_in = static_cast<uInt>(plain.size());
+  zs.next_out = reinterpret_cast<Bytef*>(raw.data());
+  zs.avail_out = static_cast<uInt>(raw.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  raw.resize(zs.total_out);
+  deflateEnd(&zs);
+  EXPECT_EQ(ours.substr(10, ours.size() - 18), raw);
+}
+
+TEST(UtilGzip, CorruptDataRaises) {
+  std::string gz = Util::Zip(RandomBytes(5000, 5));
+  std::string badCrc = gz;
+  badCrc[badCrc.size() - 6] ^= 0x01;
+  std::string badLength = gz;
+  badLength[badLength.size() - 1] ^= 0x01;
+  std::string badBody = gz;
+  badBody[gz.size() / 2] ^= 0x55;
+  const std::string cases[] = {"not gzip at all", gz.substr(0, gz.size() / 2), gz.substr(0, gz.size() - 1),
+                               badCrc, badLength, badBody, gz + "junk"};
+  for (const auto& c : cases) {
+    EXPECT_THROW(Util::Unzip(c), std::runtime_error) << c.size();
+    EXPECT_THROW(Util::UnzipBytes(c), std::runtime_error) << c.size();
+  }
+}
+
+TEST(UtilZlib, DecompressToStringReadsZlibStreams) {
+  std::string plain = "report text, " + RandomBytes(20000, 8);
+  EXPECT_EQ(Util::DecompressToString(ZlibCompress(plain)), plain);
+  EXPECT_EQ(Util::DecompressToString(ZlibCompress("")), "");
+}
+
+TEST(UtilZlib, DecompressToStringChecksTheChecksum) {
+  std::string z = ZlibCompress("a report that must not come back damaged");
+  std::string badAdler = z;
+  badAdler.back() ^= 0x01;
+  const std::string cases[] = {badAdler, z.substr(0, z.size() - 2), "", "xx"};
+  for (const auto& c : cases) EXPECT_THROW(Util::DecompressToString(c), std::runtime_error) << c.size();
+}
+
+TEST(UtilBase64, DecodesStandardText) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {{"", ""},          {"QQ==", "A"},         {"QUI=", "AB"},           {"QUJD", "ABC"},
+               {"Q U\nJD", "ABC"}, {"/+8=", "\xff\xef"}, {"AAEC", std::string("\x00\x01\x02", 3)}};
+  for (const auto& c : cases) EXPECT_EQ(Util::FromBase64String(c.in), c.out) << c.in;
+}
+
+TEST(UtilBase64, RejectsMalformedText) {
+  for (const char* bad : {"Q", "QQ=", "Q===", "QQ=A", "QQ==QQ==", "QU*D", "-_8="})
+    EXPECT_THROW(Util::FromBase64String(bad), std::runtime_error) << bad;
+}
+
+TEST(UtilBase64, DecodeReportIsBase64ThenZlib) {
+  std::string plain = "crash report \xe4\xb8\xad";
+  std::string z = ZlibCompress(plain);
+  // Encode with the system tool so the test does not lean on our own decoder's mirror.
+  std::string dir = FreshDir();
+  WriteRaw(dir + "/z", z);
+  ASSERT_EQ(Shell("base64 -w0 '" + dir + "/z' > '" + dir + "/z.b64'"), 0);
+  EXPECT_EQ(Util::DecodeReport(ReadRaw(dir + "/z.b64")), plain);
+}
+
+TEST(UtilCopyTo, CopiesEverythingAcrossBufferBoundaries) {
+  for (size_t size : {size_t{0}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{50000}}) {
+    std::string data = RandomBytes(size, 2);
+    std::istringstream src(data);
+    std::ostringstream dest;
+    Util::CopyTo(src, dest);
+    EXPECT_EQ(dest.str(), data) << size;
+  }
+}
+
+}  // namespace
+}  // namespace Halvorn
