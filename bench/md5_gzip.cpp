@@ -1,8 +1,10 @@
 // Util's hashing and gzip codec against the libraries they sit on, on data made here:
 // md5file of a 64 MiB file against OpenSSL's one-shot MD5 of the same bytes in memory, and
-// Zip / Unzip of 16 MiB against raw zlib deflate / inflate of the same gzip stream. Prints our
-// time over the baseline's for each pair.
+// Zip / Unzip of 16 MiB against raw zlib deflate / inflate of the same gzip stream, and against
+// raw libdeflate (which they sit on) for the cost of our layer. Prints our time over the
+// baseline's for each pair.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -129,12 +131,37 @@ void BM_Zlib_Inflate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kZipBytes));
 }
 
+void BM_Libdeflate_GzipCompress(benchmark::State& state) {
+  const std::string& data = ZipData();
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  std::string out(libdeflate_gzip_compress_bound(c, data.size()), '\0');
+  for (auto _ : state) benchmark::DoNotOptimize(libdeflate_gzip_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kZipBytes));
+}
+
+void BM_Libdeflate_GzipDecompress(benchmark::State& state) {
+  const std::string& gz = Gzipped();
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  std::string out;
+  for (auto _ : state) {
+    out.resize(kZipBytes);
+    if (libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(), nullptr) != LIBDEFLATE_SUCCESS)
+      state.SkipWithError("decompress failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  libdeflate_free_decompressor(d);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kZipBytes));
+}
+
 BENCHMARK(BM_Util_md5file)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSSL_MD5_OneShot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Util_Zip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib_Deflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Util_Unzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib_Inflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libdeflate_GzipCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libdeflate_GzipDecompress)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace
@@ -146,6 +173,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("md5file (64 MiB) vs OpenSSL one-shot MD5", "BM_Util_md5file", "BM_OpenSSL_MD5_OneShot");
   reporter.PrintRatio("Zip (16 MiB) vs zlib deflate", "BM_Util_Zip", "BM_Zlib_Deflate");
   reporter.PrintRatio("Unzip (16 MiB) vs zlib inflate", "BM_Util_Unzip", "BM_Zlib_Inflate");
+  reporter.PrintRatio("Zip (16 MiB) vs raw libdeflate gzip", "BM_Util_Zip", "BM_Libdeflate_GzipCompress");
+  reporter.PrintRatio("Unzip (16 MiB) vs raw libdeflate gunzip", "BM_Util_Unzip", "BM_Libdeflate_GzipDecompress");
   std::filesystem::remove(FilePath());
   benchmark::Shutdown();
   return 0;

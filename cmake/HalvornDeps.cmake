@@ -23,6 +23,7 @@ set_target_properties(Halvorn::cjson PROPERTIES IMPORTED_LOCATION ${CJSON_LIBRAR
                       INTERFACE_INCLUDE_DIRECTORIES /usr/include/lua5.4)
 halvorn_pkg(protobuf protobuf)
 halvorn_pkg(zlib zlib)
+halvorn_pkg(deflate libdeflate)
 halvorn_pkg(minizip minizip)
 halvorn_pkg(curl libcurl)
 halvorn_pkg(pcre2 libpcre2-8)

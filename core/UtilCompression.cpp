@@ -1,10 +1,14 @@
-// gzip and zlib codecs over zlib, Base64 decoding and stream copying.
+// gzip and zlib codecs, Base64 decoding and stream copying. Whole-buffer gzip goes through
+// libdeflate (same format, much faster); zlib streams the rest and the cases libdeflate cannot
+// size in advance.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -16,8 +20,6 @@ namespace {
 // A decompressed result larger than this is refused rather than exhausting memory.
 constexpr size_t kMaxInflated = size_t{1} << 30;
 constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max();
-// Deflate cannot expand data by more than about 1032 to 1.
-constexpr size_t kMaxRatio = 1032;
 
 enum class Wrapper { Gzip, Zlib };
 
@@ -35,16 +37,9 @@ std::string Inflate(std::string_view in, Wrapper wrapper) {
     ~End() { inflateEnd(zs); }
   } end{&zs};
 
-  // First guess of the size: a gzip stream ends with its length modulo 2^32, which is exact for
-  // one member under 4 GiB; it is only a hint, bounded by what deflate can produce.
-  size_t guess = in.size() * 4;
-  if (wrapper == Wrapper::Gzip && in.size() >= 18) {
-    const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
-    guess = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
-    guess = std::min(guess, in.size() * kMaxRatio);
-  }
+  // Grows from a small start as output arrives: a size claimed by the stream is not trusted here.
   std::string out;
-  out.resize(std::clamp<size_t>(guess, 4096, kMaxInflated));
+  out.resize(std::clamp<size_t>(in.size() * 4, 4096, kMaxInflated));
   size_t produced = 0;
   size_t consumed = 0;
   for (;;) {
@@ -77,6 +72,51 @@ std::string Inflate(std::string_view in, Wrapper wrapper) {
   return out;
 }
 
+// libdeflate's whole-buffer codecs, one set per thread: they are not shared between threads and
+// cost a few hundred KiB to make.
+class DeflateCodecs {
+ public:
+  ~DeflateCodecs() {
+    if (gzip_) libdeflate_free_compressor(gzip_);
+    if (inflater_) libdeflate_free_decompressor(inflater_);
+  }
+  libdeflate_compressor* Gzip() {
+    if (!gzip_ && !(gzip_ = libdeflate_alloc_compressor(6))) throw std::bad_alloc();
+    return gzip_;
+  }
+  libdeflate_decompressor* Inflater() {
+    if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) throw std::bad_alloc();
+    return inflater_;
+  }
+  static DeflateCodecs& ThisThread() {
+    thread_local DeflateCodecs codecs;
+    return codecs;
+  }
+
+ private:
+  libdeflate_compressor* gzip_ = nullptr;
+  libdeflate_decompressor* inflater_ = nullptr;
+};
+
+// A gzip stream ends with its length modulo 2^32. When that claim is no larger than kTrustedRatio
+// times the input (or 1 MiB), one member is inflated by libdeflate in one pass into a buffer of
+// exactly that size; so a stream that lies about its size costs at most that much memory.
+constexpr size_t kTrustedRatio = 32;
+
+std::optional<std::string> GunzipWhole(std::string_view in) {
+  if (in.size() < 18) return std::nullopt;
+  const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
+  const size_t claimed = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
+  if (claimed > kMaxInflated || claimed > std::max(in.size() * kTrustedRatio, size_t{1} << 20)) return std::nullopt;
+  std::string out(claimed, '\0');
+  size_t inUsed = 0, outUsed = 0;
+  const auto rc = libdeflate_gzip_decompress_ex(DeflateCodecs::ThisThread().Inflater(), in.data(), in.size(),
+                                                out.data(), out.size(), &inUsed, &outUsed);
+  // Several members, or a size that did not hold: zlib's streaming path decides (and names the fault).
+  if (rc != LIBDEFLATE_SUCCESS || inUsed != in.size() || outUsed != claimed) return std::nullopt;
+  return out;
+}
+
 int Base64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -89,29 +129,11 @@ int Base64Value(unsigned char c) {
 }  // namespace
 
 std::string Util::Zip(std::string_view bytes) {
-  z_stream zs{};
-  if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate init failed");
-  struct End {
-    z_stream* zs;
-    ~End() { deflateEnd(zs); }
-  } end{&zs};
-  std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
-  size_t consumed = 0;
-  size_t produced = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    if (produced == out.size()) out.resize(out.size() * 2);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + consumed));
-    zs.avail_in = static_cast<uInt>(std::min<size_t>(bytes.size() - consumed, kMaxChunk));
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, kMaxChunk));
-    const uInt availIn = zs.avail_in, availOut = zs.avail_out;
-    rc = deflate(&zs, consumed + availIn == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-    consumed += availIn - zs.avail_in;
-    produced += availOut - zs.avail_out;
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw std::runtime_error("gzip: deflate failed");
-  }
-  out.resize(produced);
+  libdeflate_compressor* gzip = DeflateCodecs::ThisThread().Gzip();
+  std::string out(libdeflate_gzip_compress_bound(gzip, bytes.size()), '\0');
+  const size_t n = libdeflate_gzip_compress(gzip, bytes.data(), bytes.size(), out.data(), out.size());
+  if (n == 0) throw std::runtime_error("gzip: deflate failed");
+  out.resize(n);
   return out;
 }
 
@@ -119,6 +141,7 @@ std::string Util::Unzip(std::string_view bytes) { return UnzipBytes(bytes); }
 
 std::string Util::UnzipBytes(std::string_view bytes) {
   if (bytes.empty()) return {};
+  if (auto whole = GunzipWhole(bytes)) return std::move(*whole);
   return Inflate(bytes, Wrapper::Gzip);
 }
 

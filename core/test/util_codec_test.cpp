@@ -63,21 +63,35 @@ TEST(UtilGzip, EmptyTextRoundTripsAndNoBytesGiveEmptyText) {
   EXPECT_EQ(Util::Unzip(""), "");
 }
 
-TEST(UtilGzip, CompressesAtLevelSix) {
+TEST(UtilGzip, CompressesLikeZlibAtLevelSix) {
   std::string plain = RandomBytes(200000, 11);
   std::string ours = Util::Zip(plain);
-  // The deflate body equals zlib's own level-6 output for the same input.
+  // A standard gzip member (magic, deflate) that zlib reads back, about as small as zlib's level 6.
+  ASSERT_GE(ours.size(), 18u);
+  EXPECT_EQ(static_cast<unsigned char>(ours[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(ours[1]), 0x8b);
+  EXPECT_EQ(ours[2], 8);
   z_stream zs{};
-  ASSERT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string raw(deflateBound(&zs, plain.size()), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(plain.data());
-  zs.avail_in = static_cast<uInt>(plain.size());
-  zs.next_out = reinterpret_cast<Bytef*>(raw.data());
-  zs.avail_out = static_cast<uInt>(raw.size());
-  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  raw.resize(zs.total_out);
-  deflateEnd(&zs);
-  EXPECT_EQ(ours.substr(10, ours.size() - 18), raw);
+  ASSERT_EQ(inflateInit2(&zs, 15 + 16), Z_OK);
+  std::string back(plain.size(), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(ours.data());
+  zs.avail_in = static_cast<uInt>(ours.size());
+  zs.next_out = reinterpret_cast<Bytef*>(back.data());
+  zs.avail_out = static_cast<uInt>(back.size());
+  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+  inflateEnd(&zs);
+  EXPECT_EQ(back, plain);
+  const std::string zlib6 = ZlibCompress(plain);
+  EXPECT_LT(ours.size(), zlib6.size() * 105 / 100);
+}
+
+TEST(UtilGzip, HighlyCompressibleAndMultiMemberStreamsReadWhole) {
+  // A ratio far above what a stream's own size claim is trusted for, and members back to back.
+  const std::string zeros(8u << 20, '\0');
+  const std::string gz = Util::Zip(zeros);
+  ASSERT_LT(gz.size() * 100, zeros.size());
+  EXPECT_EQ(Util::Unzip(gz), zeros);
+  EXPECT_EQ(Util::UnzipBytes(gz + gz), zeros + zeros);
 }
 
 TEST(UtilGzip, CorruptDataRaises) {

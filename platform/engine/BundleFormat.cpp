@@ -1,6 +1,6 @@
 #include "platform/engine/BundleFormat.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstring>
 #include <limits>
@@ -21,17 +21,10 @@ void PutU64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
+// The standard CRC-32 (the one zlib computes), through libdeflate's faster implementation.
 uint32_t Crc(std::string_view a, std::string_view b) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes lengths as uInt; feed large blobs in pieces.
-  for (std::string_view part : {a, b}) {
-    while (!part.empty()) {
-      size_t n = std::min<size_t>(part.size(), 1u << 30);
-      crc = crc32(crc, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(n));
-      part.remove_prefix(n);
-    }
-  }
-  return static_cast<uint32_t>(crc);
+  uint32_t crc = libdeflate_crc32(0, a.data(), a.size());
+  return libdeflate_crc32(crc, b.data(), b.size());
 }
 
 bool IsLowerCase(const std::string& s) {
