@@ -11,6 +11,9 @@
 #include "app/SceneLuaBehaviour.h"
 #include "app/XLuaEvent.h"
 #include "app/Main.h"
+#include "media/AudioManagerLua.h"
+#include "media/WwiseManagerLua.h"
+#include "platform/audio/SoundEngineLua.h"
 #include "app/ObjectUtil.h"
 #include "app/Probes.h"
 #include "app/ResourcePath.h"
@@ -89,6 +92,9 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  AudioEngine::RegisterSoundEngineLua();
+  RegisterWwiseManagerLua();
+  RegisterAudioManagerLua();
 }
 
 }  // namespace Halvorn

@@ -15,6 +15,7 @@
 #include "app/LuaTest.h"
 #include "app/Main.h"
 #include "app/MainLua.h"
+#include "media/AudioManager.h"
 #include "host/HostOptions.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     runner->DebugPlainLua = opt.plainLua;
     runner->luaSourceDir = fs::absolute(*opt.devLua).lexically_normal().string();
   } else {
+    root->AddComponent<Halvorn::AudioManager>();  // the first scene's audio facade, before Main's start
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }

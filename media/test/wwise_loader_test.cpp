@@ -176,9 +176,10 @@ TEST_F(WwiseLoaderTest, SettingsKeepExactlyTheRunningPlatformsEntry) {
     ASSERT_TRUE(settings) << c.platform;
     EXPECT_EQ(settings->platformNames, c.names);
     ASSERT_EQ(settings->platformSettings.size(), c.names.size());
-    if (!c.names.empty())
+    if (!c.names.empty()) {
       EXPECT_EQ(settings->platformSettings[0]->packagedBankPath,
                 std::string("Bundles/") + c.platform + "/SoundBanks/" + c.platform);
+    }
   }
 }
 

@@ -216,7 +216,9 @@ TEST_F(WwiseManagerTest, SwitchesStatesAndParametersByName) {
                   {"weather", "rain", false, "[wwise] Switch Group not exist: weather"}};
   for (const Case& c : switches) {
     EXPECT_EQ(M().SetSwitch(c.group, c.name), c.ok) << c.name;
-    if (c.diagnostic) EXPECT_TRUE(log.Contains(c.diagnostic)) << c.diagnostic;
+    if (c.diagnostic) {
+      EXPECT_TRUE(log.Contains(c.diagnostic)) << c.diagnostic;
+    }
   }
   const uint32_t scene = M().Loader().GetSwitchGroup("scene")->Id;
   EXPECT_EQ(Sound().GetSwitch(scene, Music()), M().Loader().GetSwitchGroup("scene")->GetSwitchId("city"));

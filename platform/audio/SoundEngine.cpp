@@ -296,6 +296,17 @@ std::vector<PlayingInfo> SoundEngine::Playing() const {
   return out;
 }
 
+std::string SoundEngine::DescribePlaying() const {
+  std::string out;
+  for (const auto& [id, p] : plays_) {
+    if (!out.empty()) out += ", ";
+    out += p.info.eventName + "#" + std::to_string(id) + " on " +
+           (p.info.gameObject == kNoGameObject ? std::string("all") : ObjectName(p.info.gameObject));
+    if (p.info.paused) out += " (paused)";
+  }
+  return out.empty() ? "nothing" : out;
+}
+
 std::vector<std::string> SoundEngine::LoadedBanks() const {
   std::vector<std::string> out;
   for (const auto& [name, bank] : banks_) out.push_back(name);

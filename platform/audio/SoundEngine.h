@@ -70,6 +70,8 @@ class SoundEngine : public ISoundEngine {
 
   // What it holds, for tests and diagnostics.
   std::vector<PlayingInfo> Playing() const;
+  // "<event>#<playing id> on <object>" per play, ", "-separated; "nothing" when silent.
+  std::string DescribePlaying() const;
   bool IsPlaying(PlayingID id) const { return plays_.count(id) > 0; }
   std::vector<std::string> LoadedBanks() const;
   const std::vector<std::string>& BasePaths() const { return basePaths_; }
