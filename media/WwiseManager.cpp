@@ -118,7 +118,7 @@ uint32_t WwiseManager::PostEvent(const std::string& eventName, Engine::GameObjec
     DebugLog("[wwise] Soundbank load failed.");
     return 0;
   }
-  DebugLog("[wwise] PostEvent: " + eventName);
+  if (_debugLog) DebugLog("[wwise] PostEvent: " + eventName);
   return AudioEngine::Current().PostEvent(event->Id, IdOf(gameObject), flags, std::move(callback), cookie);
 }
 

@@ -70,6 +70,7 @@ void SoundEngine::Term() {
   plays_.clear();
   notices_.clear();
   banks_.clear();
+  events_.clear();
   objects_.clear();
   listeners_.clear();
   states_.clear();
@@ -110,6 +111,7 @@ Result SoundEngine::LoadBank(const std::string& name) {
   auto bank = BankFile::Read(*bytes, error);
   if (!bank) return Result::InvalidFile;
   banks_.emplace(name, std::move(*bank));
+  IndexEvents();
   return Result::Success;
 }
 
@@ -125,12 +127,14 @@ Result SoundEngine::UnloadBank(const std::string& name) {
   for (const BankEvent& e : it->second.events) events.insert(e.id);
   EndWhere([&](const Play& p) { return events.count(p.info.eventID) > 0; });
   banks_.erase(it);
+  IndexEvents();
   return Result::Success;
 }
 
 void SoundEngine::ClearBanks() {
   EndWhere([](const Play&) { return true; });
   banks_.clear();
+  events_.clear();
 }
 
 Result SoundEngine::RegisterGameObj(GameObjectID id, const std::string& name) {
@@ -156,11 +160,15 @@ Result SoundEngine::SetListener(GameObjectID listener, ListenerNumber number, Ga
   return Result::Success;
 }
 
-const BankEvent* SoundEngine::FindEvent(UniqueID id) const {
+void SoundEngine::IndexEvents() {
+  events_.clear();
   for (const auto& [name, bank] : banks_)
-    for (const BankEvent& e : bank.events)
-      if (e.id == id) return &e;
-  return nullptr;
+    for (const BankEvent& e : bank.events) events_.emplace(e.id, &e);
+}
+
+const BankEvent* SoundEngine::FindEvent(UniqueID id) const {
+  auto it = events_.find(id);
+  return it == events_.end() ? nullptr : it->second;
 }
 
 const BankGroup* SoundEngine::FindGroup(UniqueID id, bool states) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -115,11 +116,13 @@ class SoundEngine : public ISoundEngine {
   const BankParameter* FindParameter(UniqueID id) const;
   void End(std::map<PlayingID, Play>::iterator it);
   void EndWhere(const std::function<bool(const Play&)>& match);
+  void IndexEvents();
 
   bool initialized_ = false;
   InitSettings settings_;
   std::vector<std::string> basePaths_;
   std::map<std::string, BankFile> banks_;  // loaded, by name
+  std::unordered_map<UniqueID, const BankEvent*> events_;  // of the loaded banks
   std::map<GameObjectID, GameObjectState> objects_;
   std::vector<ListenerInfo> listeners_;
   std::map<UniqueID, UniqueID> states_;
