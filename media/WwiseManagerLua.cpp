@@ -16,7 +16,7 @@ AudioEngine::EventCallback LuaCallback(std::optional<Lua::Function> fn) {
   return [fn = std::move(*fn)](uint64_t cookie, AudioEngine::CallbackType type, const AudioEngine::CallbackInfo& info) {
     if (!fn.IsAlive()) return;
     try {
-      fn.Call<void>(static_cast<double>(cookie), static_cast<uint32_t>(type), info.playingID);
+      fn.Call<void>(static_cast<int64_t>(cookie), static_cast<uint32_t>(type), info.playingID);
     } catch (const std::exception& e) {
       Engine::EngineLog::LogError(std::string("[wwise] event callback failed: ") + e.what());
     }
@@ -69,7 +69,7 @@ void RegisterWwiseManagerLua() {
       .Method("SetRTPCValue", &M::SetRTPCValue)
       .Method("PostEvent", [](M& m, const std::string& name, Engine::GameObject* go) { return m.PostEvent(name, go); })
       .Method("PostEvent", [](M& m, const std::string& name, Engine::GameObject* go, uint32_t flags,
-                              std::optional<Lua::Function> callback, double cookie) {
+                              std::optional<Lua::Function> callback, int64_t cookie) {
         return m.PostEvent(name, go, flags, LuaCallback(std::move(callback)), static_cast<uint64_t>(cookie));
       })
       .Method("SetDebugMode", &M::SetDebugMode)
