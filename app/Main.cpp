@@ -84,7 +84,7 @@ Engine::Routine Main::DelayInit() {
   co_yield Engine::WaitForSeconds(0.1f);
   halvornsdk::InitSdk::DelayInit();
   co_yield Engine::WaitForSeconds(0.1f);
-  AudioManager::audioManager->Init();
+  if (auto* audio = AudioManager::getInstance()) audio->Init();
   co_yield Engine::WaitForSeconds(0.1f);
   GameVersion::CheckUpdate();
 }

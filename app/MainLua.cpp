@@ -15,6 +15,10 @@
 #include "luaenv/Probes.h"
 #include "luaenv/SceneLuaBehaviour.h"
 #include "luaenv/XLuaEvent.h"
+#include "media/AudioManagerLua.h"
+#include "media/WwiseManagerLua.h"
+#include "platform/audio/SoundEngineLua.h"
+#include "resources/ResourcePath.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
 #include "resources/AsyncLoader.h"
@@ -92,6 +96,9 @@ void RegisterFrameworkLua() {
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
   IntervalPerf::FullFrameRate = [] { return UI::FUIUtils::FrameRate; };
+  AudioEngine::RegisterSoundEngineLua();
+  RegisterWwiseManagerLua();
+  RegisterAudioManagerLua();
 }
 
 }  // namespace Halvorn

@@ -69,7 +69,9 @@ void Main::executeRestart() {
     UIPackage::GTween::KillAll();
     UIPackage::GTween::Clean();
   });
-  Step("audio", [] { AudioManager::audioManager->CleanAudios(); });
+  Step("audio", [] {
+    if (auto* audio = AudioManager::getInstance()) audio->CleanAudios();
+  });
   Step("loading screen", [] {
     HULoading::packageAdded = false;
     HULoading::Close();
@@ -91,11 +93,15 @@ void Main::doStartGame() {
   Step("texture cache", [] { UI::CustomGLoader::ClearCache(); });
   Step("resources", [] { ResMgr::DisposeAll(); });
   Step("UI packages", [] { UIPackage::UIPackageRegistry::RemoveAllPackages(); });
-  Step("audio", [] { AudioManager::audioManager->CleanAudios(); });
+  Step("audio", [] {
+    if (auto* audio = AudioManager::getInstance()) audio->CleanAudios();
+  });
   Step("Lua environment", [] { LuaModule::ReCreate(); });
   Step("UI stage", [] { UIPackage::Stage::Instantiate(); });
   Step("UI loader", [] { UI::CustomGLoader::Install(); });
-  Step("audio reload", [] { AudioManager::audioManager->Reload(); });
+  Step("audio reload", [] {
+    if (auto* audio = AudioManager::getInstance()) audio->Reload();
+  });
   Step("SDK", [] { halvornsdk::InitSdk::OnRestart(); });
   Step("screen match", [] { setScreenMatch(); });
   Step("stage camera", [] {

@@ -13,6 +13,7 @@
 #include "app/Main.h"
 #include "app/MainLua.h"
 #include "core/Log.h"
+#include "media/AudioManager.h"
 #include "host/HostOptions.h"
 #include "luaenv/LuaFileWatcher.h"
 #include "luaenv/LuaModule.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     runner->DebugPlainLua = opt.plainLua;
     runner->luaSourceDir = fs::absolute(*opt.devLua).lexically_normal().string();
   } else {
+    root->AddComponent<Halvorn::AudioManager>();  // the first scene's audio facade, before Main's start
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }

@@ -1,11 +1,15 @@
 #include "media/AudioManager.h"
 
+#include "media/WwiseAudioModule.h"
+
 namespace Halvorn {
 
-namespace {
-AudioManager g_audioManager;
+AudioManager::AudioManager() : _audioModule(std::make_unique<WwiseAudioModule>()) { audioManager = this; }
+
+AudioManager::~AudioManager() {
+  if (audioManager == this) audioManager = nullptr;
 }
 
-AudioManager* AudioManager::audioManager = &g_audioManager;
+void AudioManager::Init() { _audioModule->Init(transform()); }
 
 }  // namespace Halvorn

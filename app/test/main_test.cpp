@@ -6,6 +6,7 @@
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HULoading.h"
 #include "media/AudioManager.h"
+#include "media/UIButtonSounds.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
@@ -23,6 +24,7 @@ class MainTest : public AppFixture {
  protected:
   Main& StartMain() {
     auto go = Engine::GameObject::Create("Main");
+    go->AddComponent<AudioManager>();  // the first scene carries the audio facade beside Main
     main_ = go->AddComponent<Main>();
     main_->DebugPlainLua = true;  // the test's sources sit in the plain folder, as the scene sets it
     return *main_;
@@ -78,7 +80,7 @@ TEST_F(MainTest, StartSetsTheProcessWideSettings) {
 
 TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
   const int sdkBefore = halvornsdk::InitSdk::delayInitCount;
-  const int audioBefore = AudioManager::audioManager->initCount;
+  const size_t audioBefore = UIButtonSounds::playDefaultSound.size();  // the audio start installs one
   StartMain();
   driver.Step(0.01);  // Start: the routine waits its first 0.1 s
 
@@ -92,9 +94,9 @@ TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
   EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore);
   Frames(1, 0.1);
   EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore + 1);
-  EXPECT_EQ(AudioManager::audioManager->initCount, audioBefore);
+  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), audioBefore);
   Frames(1, 0.1);
-  EXPECT_EQ(AudioManager::audioManager->initCount, audioBefore + 1);
+  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), audioBefore + 1);
   EXPECT_EQ(GameVersion::CheckCount(), 0);
   EXPECT_FALSE(DUVuza::Instance);
   Frames(1, 0.1);

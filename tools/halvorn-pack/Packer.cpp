@@ -18,6 +18,7 @@
 #include "platform/engine/Texture2D.h"
 #include "resources/BundleConfig.h"
 #include "resources/BundleEditor.h"
+#include "tools/halvorn-pack/SoundBanks.h"
 
 namespace Halvorn::Pack {
 
@@ -32,6 +33,7 @@ constexpr const char* kAssetPrefix = "assets/bundleresources/";
 constexpr const char* kConfBundle = "confs";
 constexpr const char* kLuaBundlePrefix = "lgame/";
 constexpr int kMaxJsonDepth = 256;
+constexpr const char* kSoundbanksInfo = "SoundbanksInfo";
 
 std::string Extension(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -155,8 +157,21 @@ class PackJob {
         Fail("two files differ only in letter case: " + f.assetName);
         continue;
       }
+      if (Stem(rel) == kSoundbanksInfo && Extension(rel) == "json") ReadSoundBanks(rel);
       files_.push_back(std::move(f));
     }
+  }
+
+  // The sound project's build output: its banks become bank files beside the bundles.
+  void ReadSoundBanks(const std::string& rel) {
+    std::string error;
+    auto files = BankFilesFromInfo(Util::GetFileText((resources_ / rel).string()), error);
+    if (!files) {
+      Fail(rel + ": " + error);
+      return;
+    }
+    for (auto& [name, bytes] : *files)
+      if (!bankFiles_.emplace(name, std::move(bytes)).second) Fail(rel + ": bank file " + name + " made twice");
   }
 
   void CollectLua(const fs::path& luaRoot) {
@@ -460,6 +475,14 @@ class PackJob {
       packed.offset = static_cast<int32_t>(padding.size());
       list += relDir + bundle + "=" + Util::md5file(*file) + "=" + std::to_string(Util::fileSize(*file)) + "\n";
     }
+    const std::string bankDir = "SoundBanks/" + options_.platform + "/";
+    for (const auto& [name, bytes] : bankFiles_) {
+      const fs::path file = dir / bankDir / name;
+      fs::create_directories(file.parent_path());
+      Util::WriteFile(file.string(), bytes, false);
+      list += relDir + bankDir + name + "=" + Util::md5file(file.string()) + "=" +
+              std::to_string(Util::fileSize(file.string())) + "\n";
+    }
     Util::WriteFile((dir / "version_list").string(), list, true);
     return true;
   }
@@ -475,6 +498,7 @@ class PackJob {
   std::map<std::string, std::string> fileToBundle_;
   std::map<std::string, std::vector<Entry>> entries_;
   std::map<std::string, std::set<std::string>> deps_;
+  std::map<std::string, std::string> bankFiles_;  // sound bank file name -> bytes
 };
 
 // The packer reads the rules as the editor does; the game's settings come back afterwards.

@@ -8,6 +8,8 @@
 //           Bundles/<platform>/confs                 "bundle", "bundlenamemap", "filetobundle"
 //           Bundles/<platform>/lgame/<group>         Lua sources, named Util::MD5Path(lower path)
 //           Bundles/<platform>/<platform>            the manifest "AssetBundleManifest"
+//           Bundles/<platform>/SoundBanks/<platform>/<bank>.bnk   bank files (SoundBanks.h) of
+//                                                    each resource named "SoundbanksInfo.json"
 //           Bundles/<platform>/version_list          gzip of "name=md5=size" lines, one a file
 //
 // Bundle names come from BundleConfig::GetBundleSetting, the very code the game uses. Assets are

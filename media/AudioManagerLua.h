@@ -1,0 +1,5 @@
+#pragma once
+namespace Halvorn {
+// Halvorn.AudioManager for Lua, and its component type "AudioManager".
+void RegisterAudioManagerLua();
+}  // namespace Halvorn

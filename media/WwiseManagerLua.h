@@ -1,0 +1,5 @@
+#pragma once
+namespace Halvorn {
+// Halvorn.WwiseManager for Lua.
+void RegisterWwiseManagerLua();
+}  // namespace Halvorn
