@@ -21,6 +21,7 @@
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
+#include "sdk/SdkLua.h"
 
 namespace Halvorn {
 
@@ -89,6 +90,7 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  halvornsdk::RegisterSdkLua();
 }
 
 }  // namespace Halvorn

@@ -20,17 +20,17 @@ class CrashReport {
   // The log callback composes extra text for each report; it returns the text it composed.
   using LogCallback = std::function<std::string()>;
 
-  static void SetDefaults(Strategy strategy) { state_.strategy = std::move(strategy); }
-  static void SetDebugMode(bool on) { state_.debugMode = on; }
+  static void SetDefaults(Strategy strategy) { S().strategy = std::move(strategy); }
+  static void SetDebugMode(bool on) { S().debugMode = on; }
   static void Init(const std::string& appId) {
-    state_.appId = appId;
-    state_.initialised = true;
+    S().appId = appId;
+    S().initialised = true;
   }
-  static void SetUserId(const std::string& uid) { state_.userId = uid; }
-  static void RegisterLogCallback(LogCallback callback) { state_.logCallback = std::move(callback); }
-  static void EnableExceptionHandler() { state_.exceptionHandler = true; }
+  static void SetUserId(const std::string& uid) { S().userId = uid; }
+  static void RegisterLogCallback(LogCallback callback) { S().logCallback = std::move(callback); }
+  static void EnableExceptionHandler() { S().exceptionHandler = true; }
   // A caught error text handed to the reporter.
-  static void PostException(const std::string& text) { state_.exceptions.push_back(text); }
+  static void PostException(const std::string& text) { S().exceptions.push_back(text); }
 
   struct State {
     bool initialised = false;
@@ -42,11 +42,11 @@ class CrashReport {
     bool exceptionHandler = false;
     std::vector<std::string> exceptions;
   };
-  static const State& Recorded() { return state_; }
-  static void Reset() { state_ = State{}; }
+  static const State& Recorded() { return S(); }
+  static void Reset() { S() = State{}; }
 
  private:
-  static inline State state_;
+  static State& S();
 };
 
 }  // namespace Android
