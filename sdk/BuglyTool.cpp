@@ -29,6 +29,7 @@ void BuglyTool::InitBuglySDK() {
   SetUserId(InitSdk::GetDeviceId());
   Android::CrashReport::RegisterLogCallback(&ReportExtraText);
   Android::CrashReport::EnableExceptionHandler();
+  InitSdk::DebugLog("Crash reports on for channel " + SdkConfig::Channel().value_or(""));
 }
 
 void BuglyTool::SetUserId(const std::string& uid) { Android::CrashReport::SetUserId(uid); }

@@ -1,10 +1,12 @@
 #include "platform/android/ScriptedNativeSdk.h"
 
 #include <algorithm>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/android/NativeMessage.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
@@ -183,6 +185,15 @@ const std::map<std::string, Events>& AnswerTable() {
   return table;
 }
 
+// Arguments that carry credentials, by method: shown as "***" in the SDK's log lines.
+const std::map<std::string, std::set<size_t>>& SecretArgs() {
+  static const std::map<std::string, std::set<size_t>> secrets = {
+      {"initDataSdk", {1, 2, 3}}, {"bindEmail", {2}},   {"requestEmailLogin", {1}},
+      {"requestUpdatePwd", {0, 1}}, {"unBindEmail", {0}}, {"initConfig", {1, 2}},
+  };
+  return secrets;
+}
+
 const Method* FindMethod(const std::string& name, int arity) {
   for (const Method& m : kMethods)
     if (name == m.name && m.arity == arity) return &m;
@@ -206,6 +217,16 @@ Engine::Ref<ScriptedSdkPump>& PumpSlot() {
 }
 
 }  // namespace
+
+std::string ScriptedNativeSdk::LoggedArgs(const std::string& method, const JavaArgs& args) {
+  auto secret = SecretArgs().find(method);
+  std::string s;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool hide = secret != SecretArgs().end() && secret->second.count(i);
+    s += (i ? ", " : "") + (hide ? std::string("***") : JavaValueText(args[i]));
+  }
+  return s;
+}
 
 std::string ScriptedNativeSdk::RecordedCall::ArgsText() const {
   std::string s;
@@ -253,6 +274,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
   calls_.push_back({method, args});
+  Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
   if (method == "setListenerObjectName") {
     if (auto* name = std::get_if<std::string>(&args[0])) listener_ = *name;
     return {};
@@ -347,6 +369,8 @@ void ScriptedNativeSdk::DeliverDue() {
     due.push_back(std::move(pending_.front().text));
     pending_.pop_front();
   }
+  // Without a listener the SDK has nobody to answer.
+  if (listener_.empty()) return;
   for (const std::string& text : due) NativeMessage::Send(listener_, "HalvNativeBack", text);
 }
 

@@ -9,7 +9,9 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. Main thread only.
+// frames, malformed text, or duplicated. Before a listener is named, answers are dropped. Each
+// call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
+// Main thread only.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -91,6 +93,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Back to a fresh SDK: no calls, results, policies, answers or listener (handles stay valid).
   void Reset();
 
+  // The arguments as the SDK's log line shows them: credentials as "***".
+  static std::string LoggedArgs(const std::string& method, const JavaArgs& args);
   // The answer text for an event, as the SDK writes it.
   static std::string Answer(const std::string& eventName, const std::string& code, const std::string& message,
                             const std::string& data);

@@ -111,6 +111,24 @@ TEST_F(ScriptedNativeSdkTest, AnswerPolicies) {
   }
 }
 
+TEST_F(ScriptedNativeSdkTest, CallsAreLoggedWithCredentialsMasked) {
+  Engine::LogCapture log;
+  activity_.Call("initDataSdk", {std::string("https://d"), std::string("sid-1"), std::string("app-secret-2"),
+                                 std::string("aes-3"), std::string("dist")});
+  activity_.Call("requestEmailLogin", {std::string("a@b.c"), std::string("pw-4")});
+  EXPECT_TRUE(log.Contains("[native sdk] received initDataSdk(https://d, ***, ***, ***, dist)"));
+  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(a@b.c, ***)"));
+  EXPECT_EQ(sdk_->CallsTo("requestEmailLogin")[0].ArgsText(), "a@b.c, pw-4");  // tests still see them
+}
+
+TEST_F(ScriptedNativeSdkTest, WithoutAListenerAnswersAreDropped) {
+  sdk_->Reset();
+  activity_.Call("requestInit", {std::string("1"), std::string("1"), true});
+  driver_.Step(1.0 / 30);
+  EXPECT_TRUE(receiver_->got.empty());
+  EXPECT_EQ(sdk_->PendingAnswers(), 0u);
+}
+
 TEST_F(ScriptedNativeSdkTest, AnswersToAMissingObjectAreLoggedNotDelivered) {
   Engine::LogCapture log;
   activity_.Call("setListenerObjectName", {std::string("Nobody")});
