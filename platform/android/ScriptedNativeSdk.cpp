@@ -190,6 +190,7 @@ const std::map<std::string, std::set<size_t>>& SecretArgs() {
   static const std::map<std::string, std::set<size_t>> secrets = {
       {"initDataSdk", {1, 2, 3}}, {"bindEmail", {2}},   {"requestEmailLogin", {1}},
       {"requestUpdatePwd", {0, 1}}, {"unBindEmail", {0}}, {"initConfig", {1, 2}},
+      {"updateUserInfo", {1, 2, 3, 5, 6}},  // account and role data, avatar
   };
   return secrets;
 }
@@ -223,7 +224,9 @@ std::string ScriptedNativeSdk::LoggedArgs(const std::string& method, const JavaA
   std::string s;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hide = secret != SecretArgs().end() && secret->second.count(i);
-    s += (i ? ", " : "") + (hide ? std::string("***") : JavaValueText(args[i]));
+    std::string text = hide ? std::string("***") : JavaValueText(args[i]);
+    if (text.size() > 64) text = text.substr(0, 16) + "...(" + std::to_string(text.size()) + ")";
+    s += (i ? ", " : "") + text;
   }
   return s;
 }

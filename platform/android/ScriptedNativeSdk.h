@@ -93,7 +93,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Back to a fresh SDK: no calls, results, policies, answers or listener (handles stay valid).
   void Reset();
 
-  // The arguments as the SDK's log line shows them: credentials as "***".
+  // The arguments as the SDK's log line shows them: credentials and role data as "***", long
+  // texts cut.
   static std::string LoggedArgs(const std::string& method, const JavaArgs& args);
   // The answer text for an event, as the SDK writes it.
   static std::string Answer(const std::string& eventName, const std::string& code, const std::string& message,
