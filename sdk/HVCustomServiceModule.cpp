@@ -99,6 +99,8 @@ void HVCustomServiceModule::SetCustomServerHead(bool isUserNormalHead, const std
 }
 
 Engine::Task<void> HVCustomServiceModule::SetTexturePngBase64String(std::string relPath) {
+  // The conversion always lands after the sync that asked for it, even when the load fails at once.
+  co_await Engine::Yield();
   std::shared_ptr<Engine::Texture2D> tex;
   try {
     tex = co_await Halvorn::ResMgr::Instance().GetTexture2DAsync(relPath, Halvorn::LoadQueuePriority::Normal);

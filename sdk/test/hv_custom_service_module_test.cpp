@@ -128,3 +128,21 @@ TEST_F(HVCustomServiceModuleTest, RemoteNotificationAsksForTheCountWhenReady) {
 
 }  // namespace
 }  // namespace halvornsdk
+
+namespace halvornsdk {
+namespace {
+
+TEST_F(HVCustomServiceModuleTest, AStockAvatarThatCannotLoadFallsBackToTheDefaultLater) {
+  udc.SetAccountId("A1");
+  udc.SetUserId("R9");
+  Ready();
+  cs.UpdateHeadData(false, "cHJldmlvdXM=");
+  cs.UpdateHeadData(true, "heads/missing_head");
+  EXPECT_EQ(SyncedHead(), "cHJldmlvdXM=");  // the sync carries the previous head
+  for (int i = 0; i < 10 && cs.HeadData() == "cHJldmlvdXM="; ++i) driver.Step(1.0 / 30);
+  EXPECT_EQ(cs.HeadData(), HVCustomServiceModule::GetDefaultCustomServerHead());
+  EXPECT_TRUE(log.Contains("HVCustomServiceModule tex is null."));
+}
+
+}  // namespace
+}  // namespace halvornsdk
