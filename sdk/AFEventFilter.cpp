@@ -5,12 +5,26 @@
 namespace halvornsdk {
 
 const std::vector<std::string>& AFDefaultEvents::All() {
-  static const std::vector<std::string> all = {
-      check_update_begin, check_update_end,          resource_update_begin,   resource_update_30per,
-      resource_update_60per, resource_update_90per,  resource_update_end,     login_sdk_begin,
-      loginfailed,        create_account,            login_sdk_end,           connect_gate_begin,
-      connect_gate_end,   connect_game_server_begin, connect_game_server_end, enter_game_scene,
-      create_role,        log_guide_over,            network_error_desc,      login_process};
+  static const std::vector<std::string> all = {check_update_begin,
+                                               check_update_end,
+                                               resource_update_begin,
+                                               resource_update_30per,
+                                               resource_update_60per,
+                                               resource_update_90per,
+                                               resource_update_end,
+                                               login_sdk_begin,
+                                               loginfailed,
+                                               create_account,
+                                               login_sdk_end,
+                                               connect_gate_begin,
+                                               connect_gate_end,
+                                               connect_game_server_begin,
+                                               connect_game_server_end,
+                                               enter_game_scene,
+                                               create_role,
+                                               log_guide_over,
+                                               network_error_desc,
+                                               login_process};
   return all;
 }
 
@@ -36,9 +50,9 @@ DeviceIdFilter::DeviceIdFilter() { AddDefaultEventsButLoginFailed(*this); }
 void DeviceIdFilter::AddParam(AFJson& obj) { AddValue(obj, "device_id", InitSdk::GetDeviceId()); }
 
 AdvertisingIdFilter::AdvertisingIdFilter() {
-  for (const char* e : {"check_update_begin", "check_update_end", "resource_update_begin", "resource_update_30per",
-                        "resource_update_60per", "resource_update_90per", "login_sdk_begin", "network_error_desc",
-                        "login_process"})
+  for (const char* e :
+       {"check_update_begin", "check_update_end", "resource_update_begin", "resource_update_30per",
+        "resource_update_60per", "resource_update_90per", "login_sdk_begin", "network_error_desc", "login_process"})
     AddEvent(e);
 }
 void AdvertisingIdFilter::AddParam(AFJson& obj) { AddValue(obj, "advertising_id", InitSdk::getAdId()); }

@@ -3,11 +3,10 @@
 // analytics service is enriched with the player's identity. Each filter serves a set of event
 // names and adds one member. Main thread only.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace halvornsdk {
 

@@ -59,27 +59,39 @@ void AFHostProcess::TrackPostEvent(ConnState state, const std::string& url, cons
   // The query string may carry a session or token.
   const std::string shown = SdkRedaction::Url(url);
   switch (state) {
-    case ConnState::PostBegin: TrackEvent(begin, shown); break;
-    case ConnState::PostSuccess: TrackEvent(success, shown); break;
+    case ConnState::PostBegin:
+      TrackEvent(begin, shown);
+      break;
+    case ConnState::PostSuccess:
+      TrackEvent(success, shown);
+      break;
     case ConnState::PostFailed:
       TrackEvent(failed, shown);
       _finished = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void AFHostProcess::TrackSocketEvent(ConnState state, const std::string& host, int32_t port, const std::string&) {
   const std::string value = host + ":" + std::to_string(port);
   switch (state) {
-    case ConnState::ConnectBegin: TrackEvent(connect_world_begin, value); break;
-    case ConnState::Connected: TrackEvent(connect_world_success, value); break;
+    case ConnState::ConnectBegin:
+      TrackEvent(connect_world_begin, value);
+      break;
+    case ConnState::Connected:
+      TrackEvent(connect_world_success, value);
+      break;
     case ConnState::ConnectFailed:
       TrackEvent(connect_world_failed, value);
       _finished = true;
       break;
-    case ConnState::Disconnected: _finished = true; break;
-    default: break;
+    case ConnState::Disconnected:
+      _finished = true;
+      break;
+    default:
+      break;
   }
 }
 

@@ -37,8 +37,7 @@ void AFLoginProcess::FilterLoginProcessFromGameEvent(const std::string& eventNam
 }
 
 void AFLoginProcess::FilterLoginProcessFromNetworkError(const std::string& errorType, const std::string& failedUrl,
-                                                        const std::string& detail,
-                                                        const std::string& failedCodeStatus,
+                                                        const std::string& detail, const std::string& failedCodeStatus,
                                                         const std::string& requestParams) {
   auto it = _loginProcessMapper.find(errorType);
   if (it == _loginProcessMapper.end() || _reportedEvent.count(it->second)) return;

@@ -17,9 +17,9 @@ void RegisterHVCustomServiceModuleLua() {
       .Method("UpdateUserInfo", &M::UpdateUserInfo, Lua::Defaults(std::optional<std::string>()))
       .Method("UpdateHeadData", &M::UpdateHeadData)
       .Method("SyncRoleInfo", &M::SyncRoleInfo)
-      .StaticMethod("DeCompress", [](const std::shared_ptr<Engine::Texture2D>& source) {
-        return source ? M::DeCompress(*source) : nullptr;
-      })
+      .StaticMethod(
+          "DeCompress",
+          [](const std::shared_ptr<Engine::Texture2D>& source) { return source ? M::DeCompress(*source) : nullptr; })
       .Method("ShowConversation", &M::ShowConversation)
       .Method("ShowRobotConversation", &M::ShowRobotConversation)
       .Method("ShowPrivatePolicy", &M::ShowPrivatePolicy)

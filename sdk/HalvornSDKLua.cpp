@@ -10,16 +10,27 @@ namespace halvornsdk {
 void RegisterHalvornSDKLua() {
   Lua::Class<HalvornSDK> c("halvornsdk.HalvornSDK");
   c.Constructor<>().StaticMethod("getInstance", [] { return &HalvornSDK::getInstance(); });
-  for (auto [name, value] : {std::pair{"FACEBOOK", &HalvornSDK::FACEBOOK}, {"GOOGLE", &HalvornSDK::GOOGLE},
-                             {"APPLE", &HalvornSDK::APPLE}, {"LINE", &HalvornSDK::LINE}, {"VK", &HalvornSDK::VK},
-                             {"GPG", &HalvornSDK::GPG}, {"TOURIST", &HalvornSDK::TOURIST},
-                             {"GAMECENTER", &HalvornSDK::GAMECENTER}, {"HUAWEI", &HalvornSDK::HUAWEI},
-                             {"TWITTER", &HalvornSDK::TWITTER}, {"LOADING", &HalvornSDK::LOADING},
-                             {"LOADED", &HalvornSDK::LOADED}, {"LOAD_FAILED", &HalvornSDK::LOAD_FAILED},
-                             {"PLAY_CLOSE", &HalvornSDK::PLAY_CLOSE}, {"PLAY_END", &HalvornSDK::PLAY_END},
-                             {"PLAY_FAILED", &HalvornSDK::PLAY_FAILED}, {"PLAY_SUCCESS", &HalvornSDK::PLAY_SUCCESS},
-                             {"RELEASE", &HalvornSDK::RELEASE}, {"BETA", &HalvornSDK::BETA},
-                             {"FORMAL", &HalvornSDK::FORMAL}, {"ADVANCE", &HalvornSDK::ADVANCE}})
+  for (auto [name, value] : {std::pair{"FACEBOOK", &HalvornSDK::FACEBOOK},
+                             {"GOOGLE", &HalvornSDK::GOOGLE},
+                             {"APPLE", &HalvornSDK::APPLE},
+                             {"LINE", &HalvornSDK::LINE},
+                             {"VK", &HalvornSDK::VK},
+                             {"GPG", &HalvornSDK::GPG},
+                             {"TOURIST", &HalvornSDK::TOURIST},
+                             {"GAMECENTER", &HalvornSDK::GAMECENTER},
+                             {"HUAWEI", &HalvornSDK::HUAWEI},
+                             {"TWITTER", &HalvornSDK::TWITTER},
+                             {"LOADING", &HalvornSDK::LOADING},
+                             {"LOADED", &HalvornSDK::LOADED},
+                             {"LOAD_FAILED", &HalvornSDK::LOAD_FAILED},
+                             {"PLAY_CLOSE", &HalvornSDK::PLAY_CLOSE},
+                             {"PLAY_END", &HalvornSDK::PLAY_END},
+                             {"PLAY_FAILED", &HalvornSDK::PLAY_FAILED},
+                             {"PLAY_SUCCESS", &HalvornSDK::PLAY_SUCCESS},
+                             {"RELEASE", &HalvornSDK::RELEASE},
+                             {"BETA", &HalvornSDK::BETA},
+                             {"FORMAL", &HalvornSDK::FORMAL},
+                             {"ADVANCE", &HalvornSDK::ADVANCE}})
     c.StaticField(name, value);
   c.Method("setListener", &HalvornSDK::setListener)
       .Method("init", &HalvornSDK::init)

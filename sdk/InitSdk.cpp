@@ -166,9 +166,9 @@ void InitSdk::AFTrackDownloadState(Halvorn::ConnState state, const std::string& 
   AFHostProcess::TrackDownloadEvent(state, url, message);
 }
 
-void InitSdk::AFTrackNetworkError(const std::string& errorType, const std::string& failedUrl,
-                                  const std::string& detail, const std::string& failedCodeStatus,
-                                  const std::string& requestParams, const std::string& serverId) {
+void InitSdk::AFTrackNetworkError(const std::string& errorType, const std::string& failedUrl, const std::string& detail,
+                                  const std::string& failedCodeStatus, const std::string& requestParams,
+                                  const std::string& serverId) {
   // Query strings and credential parameters stay out of reports and logs.
   const std::string url = SdkRedaction::Url(failedUrl);
   const std::string params = SdkRedaction::Params(requestParams);

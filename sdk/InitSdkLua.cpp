@@ -45,16 +45,16 @@ void RegisterInitSdkLua() {
       .StaticMethod("getDeviceOS", &S::getDeviceOS)
       .StaticMethod("AFTrackNetworkError", &S::AFTrackNetworkError)
       .StaticMethod("AFTrackSocketError", &S::AFTrackSocketError)
-      .StaticMethod("AFTrackPostState", [](int32_t s, const std::string& url, const std::string& message) {
-        S::AFTrackPostState(State(s), url, message);
-      })
+      .StaticMethod("AFTrackPostState", [](int32_t s, const std::string& url,
+                                           const std::string& message) { S::AFTrackPostState(State(s), url, message); })
       .StaticMethod("AFTrackSocketState",
                     [](int32_t s, const std::string& host, int32_t port, const std::string& message) {
                       S::AFTrackSocketState(State(s), host, port, message);
                     })
-      .StaticMethod("AFTrackDownloadState", [](int32_t s, const std::string& url, const std::string& message) {
-        S::AFTrackDownloadState(State(s), url, message);
-      })
+      .StaticMethod("AFTrackDownloadState",
+                    [](int32_t s, const std::string& url, const std::string& message) {
+                      S::AFTrackDownloadState(State(s), url, message);
+                    })
       .StaticMethod("GetTexture", &S::GetTexture)
       .StaticMethod("CreateTexture", &S::CreateTexture);
 }

@@ -4,10 +4,9 @@
 // file or one that does not decode to a JSON object gives an empty configuration and one error
 // line; every value then reads as absent. The content holds keys and is never logged.
 // Main thread only.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace halvornsdk {
 

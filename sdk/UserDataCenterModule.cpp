@@ -20,8 +20,11 @@ void UserDataCenterModule::Write(std::string& cached, const char* key, const std
 }
 
 void UserDataCenterModule::ResetCachedData() {
-  for (auto [field, key] : {std::pair{&_accountId, KeyAccount}, {&_userId, KeyUserId}, {&_userName, KeyUserName},
-                            {&_serverId, KeyServerId}, {&_language, KeyLanguage}}) {
+  for (auto [field, key] : {std::pair{&_accountId, KeyAccount},
+                            {&_userId, KeyUserId},
+                            {&_userName, KeyUserName},
+                            {&_serverId, KeyServerId},
+                            {&_language, KeyLanguage}}) {
     field->clear();
     Halvorn::Util::SetPlayerData(key, "");
   }

@@ -20,12 +20,18 @@ JavaHandle::~JavaHandle() { runtime_->Release(id_); }
 
 const char* JavaKindName(JavaKind kind) {
   switch (kind) {
-    case JavaKind::Void: return "void";
-    case JavaKind::Boolean: return "boolean";
-    case JavaKind::Int: return "int";
-    case JavaKind::Double: return "double";
-    case JavaKind::String: return "String";
-    case JavaKind::Object: return "Object";
+    case JavaKind::Void:
+      return "void";
+    case JavaKind::Boolean:
+      return "boolean";
+    case JavaKind::Int:
+      return "int";
+    case JavaKind::Double:
+      return "double";
+    case JavaKind::String:
+      return "String";
+    case JavaKind::Object:
+      return "Object";
   }
   return "?";
 }

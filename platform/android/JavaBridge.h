@@ -54,8 +54,7 @@ class JavaRuntime {
   virtual JavaValue GetStatic(const std::string& className, const std::string& field, JavaKind kind) = 0;
   virtual JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                                JavaKind kind) = 0;
-  virtual JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args,
-                         JavaKind kind) = 0;
+  virtual JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) = 0;
   // The handle with this id is gone.
   virtual void Release(int64_t id) = 0;
 
@@ -67,13 +66,18 @@ class JavaRuntime {
 namespace detail {
 template <class R>
 constexpr JavaKind KindOf() {
-  if constexpr (std::is_void_v<R>) return JavaKind::Void;
-  else if constexpr (std::is_same_v<R, bool>) return JavaKind::Boolean;
-  else if constexpr (std::is_same_v<R, int32_t>) return JavaKind::Int;
-  else if constexpr (std::is_same_v<R, double>) return JavaKind::Double;
+  if constexpr (std::is_void_v<R>)
+    return JavaKind::Void;
+  else if constexpr (std::is_same_v<R, bool>)
+    return JavaKind::Boolean;
+  else if constexpr (std::is_same_v<R, int32_t>)
+    return JavaKind::Int;
+  else if constexpr (std::is_same_v<R, double>)
+    return JavaKind::Double;
   else if constexpr (std::is_same_v<R, std::string> || std::is_same_v<R, std::optional<std::string>>)
     return JavaKind::String;
-  else return JavaKind::Object;
+  else
+    return JavaKind::Object;
 }
 // A Java result as R; a null text reads as none (optional) or as the empty text.
 template <class R>

@@ -1,8 +1,8 @@
 #include "platform/android/ScriptedNativeSdk.h"
 
 #include <algorithm>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/android/NativeMessage.h"
 #include "platform/engine/Component.h"
@@ -139,12 +139,15 @@ struct Events {
 const std::map<std::string, Events>& AnswerTable() {
   static const std::map<std::string, Events> table = {
       {"requestInit", {"onInitSuccess", "onInitFailed", nullptr, "{}"}},
-      {"requestLogin", {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
-                        R"({"account_id":"10001","token":"scripted-login-token"})"}},
-      {"requestLoginNewAccount", {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
-                                  R"({"account_id":"10002","token":"scripted-login-token"})"}},
-      {"requestEmailLogin", {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
-                             R"({"account_id":"10003","token":"scripted-login-token"})"}},
+      {"requestLogin",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10001","token":"scripted-login-token"})"}},
+      {"requestLoginNewAccount",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10002","token":"scripted-login-token"})"}},
+      {"requestEmailLogin",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10003","token":"scripted-login-token"})"}},
       {"requestBind", {"onHalvBindSuccess", "onHalvBindFailed", "onHalvBindCancel", "{}"}},
       {"requestUnBind", {"unbindHalvSuccess", "unbindHalvFailed", "onHalvUnBindCancel", "{}"}},
       {"requestPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
@@ -165,7 +168,8 @@ const std::map<std::string, Events>& AnswerTable() {
       {"verifyflexionOrder", {"verifyResult", nullptr, nullptr, "{}"}},
       {"getFireBaseToken", {"fireBaseToken", nullptr, nullptr, R"({"token":"scripted-push-token"})"}},
       {"initConfig", {"halvCustomerSdkInit", nullptr, nullptr, "{}"}},
-      {"queryUnreadMessageNumber", {"halvUnReadMessage", nullptr, nullptr, R"({"badge":"0","cp_active_player_id":""})"}},
+      {"queryUnreadMessageNumber",
+       {"halvUnReadMessage", nullptr, nullptr, R"({"badge":"0","cp_active_player_id":""})"}},
       {"requestBindInfo", {"loadBindInfo", nullptr, nullptr, "{}"}},
       {"loadQuestionData", {"loadQuestionDataForResult", nullptr, nullptr, "{}"}},
       {"getEmailCode", {"getEmailCode", nullptr, nullptr, "{}"}},
@@ -188,8 +192,8 @@ const std::map<std::string, Events>& AnswerTable() {
 // Arguments that carry credentials, by method: shown as "***" in the SDK's log lines.
 const std::map<std::string, std::set<size_t>>& SecretArgs() {
   static const std::map<std::string, std::set<size_t>> secrets = {
-      {"initDataSdk", {1, 2, 3}}, {"bindEmail", {2}},   {"requestEmailLogin", {1}},
-      {"requestUpdatePwd", {0, 1}}, {"unBindEmail", {0}}, {"initConfig", {1, 2}},
+      {"initDataSdk", {1, 2, 3}},          {"bindEmail", {2}},   {"requestEmailLogin", {1}},
+      {"requestUpdatePwd", {0, 1}},        {"unBindEmail", {0}}, {"initConfig", {1, 2}},
       {"updateUserInfo", {1, 2, 3, 5, 6}},  // account and role data, avatar
   };
   return secrets;
@@ -255,7 +259,8 @@ std::vector<std::string> ScriptedNativeSdk::MethodNames() {
 JavaValue ScriptedNativeSdk::GetStatic(const std::string& className, const std::string& field, JavaKind kind) {
   if (className != kPlayerClass || field != "currentActivity")
     throw JavaException("NoSuchFieldError: " + className + "." + field);
-  if (kind != JavaKind::Object) throw JavaException("NoSuchFieldError: currentActivity is not a " + std::string(JavaKindName(kind)));
+  if (kind != JavaKind::Object)
+    throw JavaException("NoSuchFieldError: currentActivity is not a " + std::string(JavaKindName(kind)));
   const int64_t id = nextId_++;
   live_[id] = "android.app.Activity";
   return std::make_shared<const JavaHandle>(shared_from_this(), id, "android.app.Activity");
@@ -292,10 +297,14 @@ void ScriptedNativeSdk::Release(int64_t id) { live_.erase(id); }
 
 JavaValue ScriptedNativeSdk::DefaultResult(const std::string& method) const {
   static const std::map<std::string, std::string> texts = {
-      {"getDeviceID", "scripted-device-0001"}, {"getAdId", "scripted-ad-0001"},
-      {"requestDeviceManuf", "Halvorn"},       {"requestDeviceModel", "Scripted"},
-      {"requestDeviceLanguage", "en"},         {"getSDKVersion", "scripted-1.0.0"},
-      {"getAppsFlyerId", "scripted-af-0001"},  {"getUserId", ""},
+      {"getDeviceID", "scripted-device-0001"},
+      {"getAdId", "scripted-ad-0001"},
+      {"requestDeviceManuf", "Halvorn"},
+      {"requestDeviceModel", "Scripted"},
+      {"requestDeviceLanguage", "en"},
+      {"getSDKVersion", "scripted-1.0.0"},
+      {"getAppsFlyerId", "scripted-af-0001"},
+      {"getUserId", ""},
       {"getOpenByUrl", ""},
   };
   if (auto it = texts.find(method); it != texts.end()) return it->second;
@@ -325,7 +334,8 @@ void ScriptedNativeSdk::Answer(const std::string& method) {
   const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
   std::string text;
   switch (policy.outcome) {
-    case AnswerPolicy::Outcome::NoAnswer: return;
+    case AnswerPolicy::Outcome::NoAnswer:
+      return;
     case AnswerPolicy::Outcome::Success:
       text = Answer(ev.success, kCodeValid, "success", policy.data.empty() ? ev.data : policy.data);
       break;

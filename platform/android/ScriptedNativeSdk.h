@@ -32,17 +32,26 @@ struct AnswerPolicy {
   int copies = 1;                     // 2 or more: the same answer delivered again, a frame apart
   std::string data;                   // JSON object text for the answer's "data"; empty: the default
 
-  static AnswerPolicy Success(std::string data = {}) { return With(Outcome::Success, [&](auto& p) { p.data = data; }); }
-  static AnswerPolicy Failure(std::string code) { return With(Outcome::Failure, [&](auto& p) { p.failureCode = code; }); }
+  static AnswerPolicy Success(std::string data = {}) {
+    return With(Outcome::Success, [&](auto& p) { p.data = data; });
+  }
+  static AnswerPolicy Failure(std::string code) {
+    return With(Outcome::Failure, [&](auto& p) { p.failureCode = code; });
+  }
   static AnswerPolicy Cancel() { return With(Outcome::Cancel); }
   static AnswerPolicy NoAnswer() { return With(Outcome::NoAnswer); }
   static AnswerPolicy Malformed() { return With(Outcome::Malformed); }
-  static AnswerPolicy After(int frames) { return With(Outcome::Success, [&](auto& p) { p.afterFrames = frames; }); }
-  static AnswerPolicy Duplicate() { return With(Outcome::Success, [](auto& p) { p.copies = 2; }); }
+  static AnswerPolicy After(int frames) {
+    return With(Outcome::Success, [&](auto& p) { p.afterFrames = frames; });
+  }
+  static AnswerPolicy Duplicate() {
+    return With(Outcome::Success, [](auto& p) { p.copies = 2; });
+  }
 
  private:
   template <class F = void (*)(AnswerPolicy&)>
-  static AnswerPolicy With(Outcome outcome, F set = [](AnswerPolicy&) {}) {
+  static AnswerPolicy With(
+      Outcome outcome, F set = [](AnswerPolicy&) {}) {
     AnswerPolicy p;
     p.outcome = outcome;
     set(p);

@@ -1,7 +1,6 @@
-#include "sdk/AFEventFilter.h"
-
 #include <gtest/gtest.h>
 
+#include "sdk/AFEventFilter.h"
 #include "sdk/InitSdk.h"
 #include "sdk/UserDataCenterModule.h"
 #include "sdk/test/SdkFixture.h"

@@ -23,7 +23,8 @@ class AFFunnelsTest : public test::SdkFixture {
   std::vector<std::string> HostKeys() {
     std::vector<std::string> keys;
     for (const auto& c : sdk->CallsTo("trackEvent"))
-      if (c.args.size() == 3 && std::get<std::string>(c.args[0]) == "T") keys.push_back(std::get<std::string>(c.args[1]));
+      if (c.args.size() == 3 && std::get<std::string>(c.args[0]) == "T")
+        keys.push_back(std::get<std::string>(c.args[1]));
     return keys;
   }
   // The steps of the "login_process" events sent, in order.
@@ -50,10 +51,9 @@ TEST_F(AFFunnelsTest, HostTagFunnel) {
   InitSdk::AFTrackSocketState(ConnState::ConnectBegin, "10.0.0.1", 7000, "");
   InitSdk::AFTrackDownloadState(ConnState::DownloadFailed, "https://cdn/a.ab?token=t1", "");
   InitSdk::AFTrackGameEvent("enter_game_scene", "", "2");
-  EXPECT_EQ(HostKeys(), (std::vector<std::string>{"T_start_game", "T_check_update_begin",
-                                                  "T_check_versionlist_success", "T_connect_gateway_begin",
-                                                  "T_check_update_failed", "T_connect_world_begin",
-                                                  "T_cdn_download_failed"}));
+  EXPECT_EQ(HostKeys(), (std::vector<std::string>{"T_start_game", "T_check_update_begin", "T_check_versionlist_success",
+                                                  "T_connect_gateway_begin", "T_check_update_failed",
+                                                  "T_connect_world_begin", "T_cdn_download_failed"}));
   // Query strings do not reach the reports.
   for (const auto& c : sdk->Calls())
     for (const auto& a : c.args) {
@@ -132,8 +132,8 @@ TEST_F(AFFunnelsTest, TheSdkLayerInstallsTheNetworkHooks) {
   NetAnalytics::TrackDownloadState(ConnState::DownloadFailed, "https://cdn/x", "");
   NetAnalytics::TrackNetworkError("connect_game_failed", "u", "d", "1", "", "S");
   NetAnalytics::TrackSocketError("socket_failed", "h:9", "d", "S");
-  EXPECT_EQ(HostKeys(), (std::vector<std::string>{"T_connect_world_success", "T_connect_gateway_begin",
-                                                  "T_cdn_download_failed"}));
+  EXPECT_EQ(HostKeys(),
+            (std::vector<std::string>{"T_connect_world_success", "T_connect_gateway_begin", "T_cdn_download_failed"}));
   EXPECT_EQ(Steps(), (std::vector<std::string>{"75_connect_game_fail", "85_tcp_disconnect"}));
 }
 

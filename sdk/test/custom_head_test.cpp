@@ -1,7 +1,6 @@
-#include "sdk/CustomHead.h"
-
 #include <gtest/gtest.h>
 
+#include "sdk/CustomHead.h"
 #include "sdk/InitSdk.h"
 #include "sdk/test/SdkFixture.h"
 

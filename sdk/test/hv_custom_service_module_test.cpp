@@ -1,9 +1,8 @@
-#include "sdk/HVCustomServiceModule.h"
-
 #include <gtest/gtest.h>
 
 #include "app/XLuaEvent.h"
 #include "platform/lua/State.h"
+#include "sdk/HVCustomServiceModule.h"
 #include "sdk/InitSdk.h"
 #include "sdk/UserDataCenterModule.h"
 #include "sdk/test/SdkFixture.h"

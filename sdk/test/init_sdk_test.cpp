@@ -1,5 +1,3 @@
-#include "sdk/InitSdk.h"
-
 #include <gtest/gtest.h>
 
 #include "app/Util.h"
@@ -8,6 +6,7 @@
 #include "sdk/AFLoginProcess.h"
 #include "sdk/BuglyTool.h"
 #include "sdk/HVCustomServiceModule.h"
+#include "sdk/InitSdk.h"
 #include "sdk/test/SdkFixture.h"
 
 namespace halvornsdk {

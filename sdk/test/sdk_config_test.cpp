@@ -1,7 +1,6 @@
-#include "sdk/SdkConfig.h"
-
 #include <gtest/gtest.h>
 
+#include "sdk/SdkConfig.h"
 #include "sdk/test/SdkFixture.h"
 
 namespace halvornsdk {

@@ -1,8 +1,7 @@
-#include "sdk/UserDataCenterModule.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/engine/PlayerPrefs.h"
+#include "sdk/UserDataCenterModule.h"
 #include "sdk/test/SdkFixture.h"
 
 namespace halvornsdk {

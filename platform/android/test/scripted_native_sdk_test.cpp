@@ -1,10 +1,9 @@
-#include "platform/android/ScriptedNativeSdk.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/android/NativeMessage.h"
+#include "platform/android/ScriptedNativeSdk.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
@@ -74,9 +73,9 @@ TEST_F(ScriptedNativeSdkTest, ResultsOfTheAskedKindAndHandleRelease) {
 struct PolicyCase {
   const char* name;
   AnswerPolicy policy;
-  int frames;                      // frames stepped after the request
+  int frames;                       // frames stepped after the request
   std::vector<std::string> events;  // event names delivered, in order; "?" for a text that is not JSON
-  std::string code;                // code of the first answer
+  std::string code;                 // code of the first answer
 };
 
 TEST_F(ScriptedNativeSdkTest, AnswerPolicies) {
