@@ -26,6 +26,7 @@
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "resources/ResourcePath.h"
+#include "sdk/SdkLua.h"
 #include "ui/FUIUtils.h"
 
 namespace Halvorn {
@@ -99,6 +100,7 @@ void RegisterFrameworkLua() {
   AudioEngine::RegisterSoundEngineLua();
   RegisterWwiseManagerLua();
   RegisterAudioManagerLua();
+  halvornsdk::RegisterSdkLua();
 }
 
 }  // namespace Halvorn

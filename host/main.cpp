@@ -13,10 +13,10 @@
 #include "app/Main.h"
 #include "app/MainLua.h"
 #include "core/Log.h"
-#include "media/AudioManager.h"
 #include "host/HostOptions.h"
 #include "luaenv/LuaFileWatcher.h"
 #include "luaenv/LuaModule.h"
+#include "media/AudioManager.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
@@ -27,6 +27,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/VirtualClock.h"
 #include "platform/lua/Class.h"
+#include "sdk/InitSdk.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     runner->luaSourceDir = fs::absolute(*opt.devLua).lexically_normal().string();
   } else {
     root->AddComponent<Halvorn::AudioManager>();  // the first scene's audio facade, before Main's start
+    root->AddComponent<halvornsdk::InitSdk>();    // the SDK's start-up component, on the same scene object
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }

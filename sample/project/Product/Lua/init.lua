@@ -9,6 +9,7 @@ local storage = require "game/storage"
 local ticker = require "game/ticker"
 local assets = require "game/assets"
 local sound = require "game/sound"
+local sdk = require "game/sdk"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -19,6 +20,7 @@ city.Start()
 storage.Start(runs + 1)
 assets.Start()
 sound.Start()
+sdk.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")

@@ -1,0 +1,405 @@
+#include "platform/android/ScriptedNativeSdk.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/android/NativeMessage.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+
+namespace Android {
+
+namespace {
+
+struct Method {
+  const char* name;
+  int arity;
+  JavaKind kind;
+};
+
+// The activity's methods as the native SDK offers them (some names with two arities).
+constexpr Method kMethods[] = {
+    {"adjustEvent", 2, JavaKind::Void},
+    {"ajPurchase", 5, JavaKind::Void},
+    {"bindEmail", 4, JavaKind::Void},
+    {"checkBindAccountStatus", 1, JavaKind::Void},
+    {"checkBindEmailStatus", 1, JavaKind::Void},
+    {"checkEmulator", 0, JavaKind::Boolean},
+    {"coinsPay", 4, JavaKind::Void},
+    {"copy", 1, JavaKind::Boolean},
+    {"deleteAccount", 0, JavaKind::Void},
+    {"dismissCommunity", 0, JavaKind::Void},
+    {"enterGame", 1, JavaKind::Void},
+    {"flxPay", 7, JavaKind::Void},
+    {"getAdId", 0, JavaKind::String},
+    {"getAppsFlyerId", 0, JavaKind::String},
+    {"getConfigValue", 1, JavaKind::String},
+    {"getDeviceID", 0, JavaKind::String},
+    {"getDeviceLevel", 0, JavaKind::Void},
+    {"getEmailCode", 2, JavaKind::Void},
+    {"getFireBaseToken", 0, JavaKind::Void},
+    {"getOpenByUrl", 0, JavaKind::String},
+    {"getSDKVersion", 0, JavaKind::String},
+    {"getUserId", 0, JavaKind::String},
+    {"halvTrackTTEvent", 2, JavaKind::Void},
+    {"initAdNetwork", 3, JavaKind::Void},
+    {"initConfig", 3, JavaKind::Void},
+    {"initDataSdk", 5, JavaKind::Void},
+    {"iptCoinsPay", 4, JavaKind::Void},
+    {"isReady", 1, JavaKind::Boolean},
+    {"isWindowsPlatForm", 0, JavaKind::Boolean},
+    {"jumpGooglePlayStore", 1, JavaKind::Void},
+    {"jumpToEntry", 1, JavaKind::Void},
+    {"jumpWeb", 1, JavaKind::Void},
+    {"launchHalvPay", 1, JavaKind::Void},
+    {"loadBlueStackSkuDetails", 1, JavaKind::Void},
+    {"loadFlxProductDetail", 1, JavaKind::Void},
+    {"loadQuestionData", 1, JavaKind::Void},
+    {"needShowLoginLoading", 1, JavaKind::Void},
+    {"networkdiagnostics", 1, JavaKind::Void},
+    {"openMDA", 3, JavaKind::Void},
+    {"openSubsCenter", 1, JavaKind::Void},
+    {"qrCodeScan", 3, JavaKind::Void},
+    {"queryUnreadMessageNumber", 0, JavaKind::Void},
+    {"reportEventData", 2, JavaKind::Void},
+    {"requestABServer", 1, JavaKind::Void},
+    {"requestBaZaarPay", 4, JavaKind::Void},
+    {"requestBind", 1, JavaKind::Void},
+    {"requestBindInfo", 1, JavaKind::Void},
+    {"requestBlueStackPay", 4, JavaKind::Void},
+    {"requestCallSDKShare", 1, JavaKind::Void},
+    {"requestCoinsSkuDetails", 1, JavaKind::Void},
+    {"requestCountryCode", 1, JavaKind::Void},
+    {"requestDebug", 1, JavaKind::Void},
+    {"requestDeviceLanguage", 0, JavaKind::String},
+    {"requestDeviceManuf", 0, JavaKind::String},
+    {"requestDeviceModel", 0, JavaKind::String},
+    {"requestEmailLogin", 2, JavaKind::Void},
+    {"requestExit", 0, JavaKind::Void},
+    {"requestFireBaseEvent", 2, JavaKind::Void},
+    {"requestFireBaseEvent", 3, JavaKind::Void},
+    {"requestHwPay", 4, JavaKind::Void},
+    {"requestHwSkuDetails", 1, JavaKind::Void},
+    {"requestHwSubsDetails", 1, JavaKind::Void},
+    {"requestInit", 3, JavaKind::Void},
+    {"requestInitAdSDK", 0, JavaKind::Void},
+    {"requestIsBind", 1, JavaKind::Boolean},
+    {"requestIsBindFaceBook", 0, JavaKind::Boolean},
+    {"requestIsBindGPG", 0, JavaKind::Boolean},
+    {"requestIsBindGoogle", 0, JavaKind::Boolean},
+    {"requestIsBindVK", 0, JavaKind::Boolean},
+    {"requestLogin", 1, JavaKind::Void},
+    {"requestLoginNewAccount", 0, JavaKind::Void},
+    {"requestNeedShowDMA", 0, JavaKind::Void},
+    {"requestOpenWebView", 0, JavaKind::Void},
+    {"requestPay", 4, JavaKind::Void},
+    {"requestPermisson", 2, JavaKind::Void},
+    {"requestSkuDetails", 1, JavaKind::Void},
+    {"requestSubsDetails", 1, JavaKind::Void},
+    {"requestUnBind", 1, JavaKind::Void},
+    {"requestUpdatePwd", 2, JavaKind::Void},
+    {"selectCustomImage", 3, JavaKind::Void},
+    {"selectImage", 1, JavaKind::Void},
+    {"setChatDeviceId", 1, JavaKind::Void},
+    {"setListenerObjectName", 1, JavaKind::Void},
+    {"setPackageName", 1, JavaKind::Void},
+    {"setProtocolState", 4, JavaKind::Void},
+    {"share", 3, JavaKind::Void},
+    {"share", 4, JavaKind::Void},
+    {"sharePic", 1, JavaKind::Void},
+    {"showAd", 1, JavaKind::Void},
+    {"showCommunity", 5, JavaKind::Void},
+    {"showMsg", 1, JavaKind::Void},
+    {"showPermissonDialog", 0, JavaKind::Void},
+    {"startAuthRealName", 1, JavaKind::Void},
+    {"supportASTC", 1, JavaKind::Void},
+    {"trackEvent", 2, JavaKind::Void},
+    {"trackEvent", 3, JavaKind::Void},
+    {"unBindEmail", 1, JavaKind::Void},
+    {"updateUserInfo", 8, JavaKind::Void},
+    {"uploadFile", 1, JavaKind::Void},
+    {"uploadShareParams", 2, JavaKind::Void},
+    {"verifyAccount", 1, JavaKind::Void},
+    {"verifyEmailCode", 2, JavaKind::Void},
+    {"verifyflexionOrder", 1, JavaKind::Void},
+    {"customCatchedException", 1, JavaKind::Void},
+};
+
+struct Events {
+  const char* success;
+  const char* failure;  // nullptr: failures answer with the success event and the failure code
+  const char* cancel;   // nullptr: a cancel gives no answer
+  const char* data;     // default "data" of a success
+};
+
+// Which requests the SDK answers, and with what.
+const std::map<std::string, Events>& AnswerTable() {
+  static const std::map<std::string, Events> table = {
+      {"requestInit", {"onInitSuccess", "onInitFailed", nullptr, "{}"}},
+      {"requestLogin",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10001","token":"scripted-login-token"})"}},
+      {"requestLoginNewAccount",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10002","token":"scripted-login-token"})"}},
+      {"requestEmailLogin",
+       {"onHalvLoginSuccess", "onHalvLoginFailed", "onHalvCancelLogin",
+        R"({"account_id":"10003","token":"scripted-login-token"})"}},
+      {"requestBind", {"onHalvBindSuccess", "onHalvBindFailed", "onHalvBindCancel", "{}"}},
+      {"requestUnBind", {"unbindHalvSuccess", "unbindHalvFailed", "onHalvUnBindCancel", "{}"}},
+      {"requestPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"requestHwPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"requestBaZaarPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"iptCoinsPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"coinsPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"requestBlueStackPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"flxPay", {"onHalvPaySuccess", "onHalvPayFailed", "onHalvPayCancel", "{}"}},
+      {"launchHalvPay", {"onHalvCheckstandPaySuccess", "onHalvCheckstandPayFailed", nullptr, "{}"}},
+      {"requestSkuDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"requestHwSkuDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"requestSubsDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"requestHwSubsDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"requestCoinsSkuDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"loadBlueStackSkuDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"loadFlxProductDetail", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
+      {"verifyflexionOrder", {"verifyResult", nullptr, nullptr, "{}"}},
+      {"getFireBaseToken", {"fireBaseToken", nullptr, nullptr, R"({"token":"scripted-push-token"})"}},
+      {"initConfig", {"halvCustomerSdkInit", nullptr, nullptr, "{}"}},
+      {"queryUnreadMessageNumber",
+       {"halvUnReadMessage", nullptr, nullptr, R"({"badge":"0","cp_active_player_id":""})"}},
+      {"requestBindInfo", {"loadBindInfo", nullptr, nullptr, "{}"}},
+      {"loadQuestionData", {"loadQuestionDataForResult", nullptr, nullptr, "{}"}},
+      {"getEmailCode", {"getEmailCode", nullptr, nullptr, "{}"}},
+      {"verifyEmailCode", {"verifyEmailCode", nullptr, nullptr, "{}"}},
+      {"checkBindEmailStatus", {"checkBindStatus", nullptr, nullptr, "{}"}},
+      {"checkBindAccountStatus", {"checkBindAccountStatus", nullptr, nullptr, "{}"}},
+      {"requestUpdatePwd", {"updatePwdResult", nullptr, nullptr, "{}"}},
+      {"deleteAccount", {"deleteResult", nullptr, nullptr, "{}"}},
+      {"networkdiagnostics", {"OnNetDiagnoFinished", nullptr, nullptr, "{}"}},
+      {"initAdNetwork", {"halvAdNetworkInitResult", nullptr, nullptr, "{}"}},
+      {"showAd", {"onRewardPlayStateChanged", nullptr, "onRewardPlayStateChanged", R"({"state":"play_success"})"}},
+      {"uploadFile", {"uploadFileResult", nullptr, nullptr, "{}"}},
+      {"selectImage", {"customHead", nullptr, nullptr, "{}"}},
+      {"selectCustomImage", {"customHead", nullptr, nullptr, "{}"}},
+      {"openMDA", {"dma_auth_result", nullptr, nullptr, "{}"}},
+  };
+  return table;
+}
+
+// Arguments that carry credentials, by method: shown as "***" in the SDK's log lines.
+const std::map<std::string, std::set<size_t>>& SecretArgs() {
+  static const std::map<std::string, std::set<size_t>> secrets = {
+      {"initDataSdk", {1, 2, 3}},          {"bindEmail", {2}},   {"requestEmailLogin", {1}},
+      {"requestUpdatePwd", {0, 1}},        {"unBindEmail", {0}}, {"initConfig", {1, 2}},
+      {"updateUserInfo", {1, 2, 3, 5, 6}},  // account and role data, avatar
+  };
+  return secrets;
+}
+
+const Method* FindMethod(const std::string& name, int arity) {
+  for (const Method& m : kMethods)
+    if (name == m.name && m.arity == arity) return &m;
+  return nullptr;
+}
+
+// Delivers the scripted SDK's due answers once per frame.
+class ScriptedSdkPump : public Engine::Component {
+ public:
+  std::weak_ptr<ScriptedNativeSdk> sdk;
+
+ protected:
+  void Update() override {
+    if (auto s = sdk.lock()) s->DeliverDue();
+  }
+};
+
+Engine::Ref<ScriptedSdkPump>& PumpSlot() {
+  static Engine::Ref<ScriptedSdkPump> pump;
+  return pump;
+}
+
+}  // namespace
+
+std::string ScriptedNativeSdk::LoggedArgs(const std::string& method, const JavaArgs& args) {
+  auto secret = SecretArgs().find(method);
+  std::string s;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool hide = secret != SecretArgs().end() && secret->second.count(i);
+    std::string text = hide ? std::string("***") : JavaValueText(args[i]);
+    if (text.size() > 64) text = text.substr(0, 16) + "...(" + std::to_string(text.size()) + ")";
+    s += (i ? ", " : "") + text;
+  }
+  return s;
+}
+
+std::string ScriptedNativeSdk::RecordedCall::ArgsText() const {
+  std::string s;
+  for (const JavaValue& a : args) s += (s.empty() ? "" : ", ") + JavaValueText(a);
+  return s;
+}
+
+std::shared_ptr<ScriptedNativeSdk> ScriptedNativeSdk::Shared() {
+  static auto sdk = std::make_shared<ScriptedNativeSdk>();
+  return sdk;
+}
+
+bool ScriptedNativeSdk::HasMethod(const std::string& method, int arity) { return FindMethod(method, arity) != nullptr; }
+
+std::vector<std::string> ScriptedNativeSdk::MethodNames() {
+  std::vector<std::string> names;
+  for (const Method& m : kMethods)
+    if (std::find(names.begin(), names.end(), m.name) == names.end()) names.push_back(m.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+JavaValue ScriptedNativeSdk::GetStatic(const std::string& className, const std::string& field, JavaKind kind) {
+  if (className != kPlayerClass || field != "currentActivity")
+    throw JavaException("NoSuchFieldError: " + className + "." + field);
+  if (kind != JavaKind::Object)
+    throw JavaException("NoSuchFieldError: currentActivity is not a " + std::string(JavaKindName(kind)));
+  const int64_t id = nextId_++;
+  live_[id] = "android.app.Activity";
+  return std::make_shared<const JavaHandle>(shared_from_this(), id, "android.app.Activity");
+}
+
+JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std::string& method, const JavaArgs&,
+                                        JavaKind) {
+  throw JavaException("NoSuchMethodError: " + className + "." + method);
+}
+
+JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& method, const JavaArgs& args,
+                                  JavaKind kind) {
+  if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
+  const Method* m = FindMethod(method, static_cast<int>(args.size()));
+  if (!m)
+    throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " with " +
+                        std::to_string(args.size()) + " arguments");
+  if (m->kind != kind)
+    throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
+                        JavaKindName(m->kind) + ", not " + JavaKindName(kind));
+  calls_.push_back({method, args});
+  Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  if (method == "setListenerObjectName") {
+    if (auto* name = std::get_if<std::string>(&args[0])) listener_ = *name;
+    return {};
+  }
+  Answer(method);
+  if (kind == JavaKind::Void) return {};
+  auto it = results_.find(method);
+  return it != results_.end() ? it->second : DefaultResult(method);
+}
+
+void ScriptedNativeSdk::Release(int64_t id) { live_.erase(id); }
+
+JavaValue ScriptedNativeSdk::DefaultResult(const std::string& method) const {
+  static const std::map<std::string, std::string> texts = {
+      {"getDeviceID", "scripted-device-0001"},
+      {"getAdId", "scripted-ad-0001"},
+      {"requestDeviceManuf", "Halvorn"},
+      {"requestDeviceModel", "Scripted"},
+      {"requestDeviceLanguage", "en"},
+      {"getSDKVersion", "scripted-1.0.0"},
+      {"getAppsFlyerId", "scripted-af-0001"},
+      {"getUserId", ""},
+      {"getOpenByUrl", ""},
+  };
+  if (auto it = texts.find(method); it != texts.end()) return it->second;
+  if (method == "copy") return true;
+  if (method == "getConfigValue") return std::monostate{};
+  for (const Method& m : kMethods)
+    if (method == m.name && m.kind == JavaKind::Boolean) return false;
+  return std::monostate{};
+}
+
+std::string ScriptedNativeSdk::Answer(const std::string& eventName, const std::string& code, const std::string& message,
+                                      const std::string& data) {
+  nlohmann::ordered_json j;
+  j["code"] = code;
+  j["event_name"] = eventName;
+  j["message"] = message;
+  auto parsed = nlohmann::ordered_json::parse(data.empty() ? "{}" : data, nullptr, false);
+  j["data"] = parsed.is_discarded() ? nlohmann::ordered_json::object() : parsed;
+  return j.dump();
+}
+
+void ScriptedNativeSdk::Answer(const std::string& method) {
+  auto table = AnswerTable().find(method);
+  if (table == AnswerTable().end()) return;
+  const Events& ev = table->second;
+  auto p = policies_.find(method);
+  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  std::string text;
+  switch (policy.outcome) {
+    case AnswerPolicy::Outcome::NoAnswer:
+      return;
+    case AnswerPolicy::Outcome::Success:
+      text = Answer(ev.success, kCodeValid, "success", policy.data.empty() ? ev.data : policy.data);
+      break;
+    case AnswerPolicy::Outcome::Failure:
+      text = Answer(ev.failure ? ev.failure : ev.success, policy.failureCode, "failed", policy.data);
+      break;
+    case AnswerPolicy::Outcome::Cancel:
+      if (!ev.cancel) return;
+      text = Answer(ev.cancel, kCodeValid, "cancelled", policy.data);
+      break;
+    case AnswerPolicy::Outcome::Malformed: {
+      text = Answer(ev.success, kCodeValid, "success", ev.data);
+      text.resize(text.size() / 2);  // cut in the middle: not JSON
+      break;
+    }
+  }
+  const int frames = std::max(1, policy.afterFrames);
+  for (int i = 0; i < std::max(1, policy.copies); ++i) SendAnswer(text, frames + i);
+}
+
+void ScriptedNativeSdk::SendAnswer(std::string text, int afterFrames) {
+  const int64_t due = Engine::Time::frameCount + std::max(1, afterFrames);
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
+                             [](int64_t d, const Pending& p) { return d < p.dueFrame; });
+  pending_.insert(at, Pending{due, std::move(text)});
+  EnsurePump();
+}
+
+void ScriptedNativeSdk::EnsurePump() {
+  auto& pump = PumpSlot();
+  if (pump && pump->sdk.lock().get() == this) return;
+  if (!pump) {
+    auto go = Engine::GameObject::Create("[ScriptedNativeSdk]");
+    Engine::Object::DontDestroyOnLoad(go.Get());
+    pump = go->AddComponent<ScriptedSdkPump>();
+  }
+  pump->sdk = weak_from_this();
+}
+
+void ScriptedNativeSdk::DeliverDue() {
+  // Answers delivered now may queue new ones; those wait for a later frame.
+  std::vector<std::string> due;
+  while (!pending_.empty() && pending_.front().dueFrame <= Engine::Time::frameCount) {
+    due.push_back(std::move(pending_.front().text));
+    pending_.pop_front();
+  }
+  // Without a listener the SDK has nobody to answer.
+  if (listener_.empty()) return;
+  for (const std::string& text : due) NativeMessage::Send(listener_, "HalvNativeBack", text);
+}
+
+void ScriptedNativeSdk::Reset() {
+  calls_.clear();
+  results_.clear();
+  policies_.clear();
+  pending_.clear();
+  listener_.clear();
+}
+
+std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const std::string& method) const {
+  std::vector<RecordedCall> out;
+  for (const auto& c : calls_)
+    if (c.method == method) out.push_back(c);
+  return out;
+}
+
+}  // namespace Android

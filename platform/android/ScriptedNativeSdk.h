@@ -1,0 +1,132 @@
+#pragma once
+// The scripted native SDK: the Java side of the publisher's SDK as tests and the sample need it.
+// It answers the Java bridge (JavaRuntime) for the player class's "currentActivity" and for the
+// activity's methods, each known by name and argument count; an unknown name or arity raises
+// JavaException like a missing Java method. Every call is recorded (method and arguments).
+//
+// Boolean and text methods return at once: a value set with SetResult, else a fixed default.
+// Answers are never synchronous: a request that the SDK answers queues its JSON text
+// ({"code", "event_name", "message", "data"}) and a later frame delivers it through
+// NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
+// Per method a policy says how it answers: success, failure code, cancel, no answer, after N
+// frames, malformed text, or duplicated. Before a listener is named, answers are dropped. Each
+// call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
+// Main thread only.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/android/JavaBridge.h"
+
+namespace Android {
+
+struct AnswerPolicy {
+  enum class Outcome { Success, Failure, Cancel, NoAnswer, Malformed };
+  Outcome outcome = Outcome::Success;
+  std::string failureCode = "40001";  // the "code" of a failure answer
+  int afterFrames = 1;                // delivered this many frames after the request (at least 1)
+  int copies = 1;                     // 2 or more: the same answer delivered again, a frame apart
+  std::string data;                   // JSON object text for the answer's "data"; empty: the default
+
+  static AnswerPolicy Success(std::string data = {}) {
+    return With(Outcome::Success, [&](auto& p) { p.data = data; });
+  }
+  static AnswerPolicy Failure(std::string code) {
+    return With(Outcome::Failure, [&](auto& p) { p.failureCode = code; });
+  }
+  static AnswerPolicy Cancel() { return With(Outcome::Cancel); }
+  static AnswerPolicy NoAnswer() { return With(Outcome::NoAnswer); }
+  static AnswerPolicy Malformed() { return With(Outcome::Malformed); }
+  static AnswerPolicy After(int frames) {
+    return With(Outcome::Success, [&](auto& p) { p.afterFrames = frames; });
+  }
+  static AnswerPolicy Duplicate() {
+    return With(Outcome::Success, [](auto& p) { p.copies = 2; });
+  }
+
+ private:
+  template <class F = void (*)(AnswerPolicy&)>
+  static AnswerPolicy With(
+      Outcome outcome, F set = [](AnswerPolicy&) {}) {
+    AnswerPolicy p;
+    p.outcome = outcome;
+    set(p);
+    return p;
+  }
+};
+
+class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_this<ScriptedNativeSdk> {
+ public:
+  struct RecordedCall {
+    std::string method;
+    JavaArgs args;
+    std::string ArgsText() const;  // "a, b, 3"
+  };
+  // The code of a successful answer.
+  static constexpr const char* kCodeValid = "20000";
+
+  // The process's scripted SDK, the default Java runtime.
+  static std::shared_ptr<ScriptedNativeSdk> Shared();
+
+  JavaValue GetStatic(const std::string& className, const std::string& field, JavaKind kind) override;
+  JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
+                       JavaKind kind) override;
+  JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) override;
+  void Release(int64_t id) override;
+
+  // Whether the activity has a method of that name taking `arity` arguments.
+  static bool HasMethod(const std::string& method, int arity);
+  // Every method name the activity has, sorted.
+  static std::vector<std::string> MethodNames();
+
+  const std::vector<RecordedCall>& Calls() const { return calls_; }
+  std::vector<RecordedCall> CallsTo(const std::string& method) const;
+  void ClearCalls() { calls_.clear(); }
+
+  void SetResult(const std::string& method, JavaValue value) { results_[method] = std::move(value); }
+  void SetPolicy(const std::string& method, AnswerPolicy policy) { policies_[method] = std::move(policy); }
+  // Queues an answer of the caller's own making, delivered `afterFrames` frames from now.
+  void SendAnswer(std::string text, int afterFrames = 1);
+  // The scene object that answers go to ("setListenerObjectName").
+  const std::string& ListenerObjectName() const { return listener_; }
+  size_t PendingAnswers() const { return pending_.size(); }
+  // Delivers the answers that are due by this frame; the frame pump calls it.
+  void DeliverDue();
+  // Live Java handles (for tests of release).
+  size_t LiveHandles() const { return live_.size(); }
+
+  // Back to a fresh SDK: no calls, results, policies, answers or listener (handles stay valid).
+  void Reset();
+
+  // The arguments as the SDK's log line shows them: credentials and role data as "***", long
+  // texts cut.
+  static std::string LoggedArgs(const std::string& method, const JavaArgs& args);
+  // The answer text for an event, as the SDK writes it.
+  static std::string Answer(const std::string& eventName, const std::string& code, const std::string& message,
+                            const std::string& data);
+
+ private:
+  struct Pending {
+    int64_t dueFrame;
+    std::string text;
+  };
+  JavaValue DefaultResult(const std::string& method) const;
+  void Answer(const std::string& method);
+  void EnsurePump();
+
+  std::vector<RecordedCall> calls_;
+  std::map<std::string, JavaValue> results_;
+  std::map<std::string, AnswerPolicy> policies_;
+  std::deque<Pending> pending_;
+  std::string listener_;
+  std::map<int64_t, std::string> live_;
+  int64_t nextId_ = 1;
+  JavaObjectRef activity_;
+  bool pumpMade_ = false;
+};
+
+}  // namespace Android

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/android/NativeMessage.h"
+#include "platform/android/ScriptedNativeSdk.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/FrameDriver.h"
+#include "platform/engine/GameObject.h"
+
+namespace Android {
+namespace {
+
+class Receiver : public Engine::Component, public NativeMessageReceiver {
+ public:
+  std::vector<std::string> got;
+  bool OnNativeMessage(const std::string& method, const std::string& message) override {
+    if (method != "HalvNativeBack") return false;
+    got.push_back(message);
+    return true;
+  }
+};
+
+class ScriptedNativeSdkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::FrameDriver::Reset();
+    sdk_ = ScriptedNativeSdk::Shared();
+    sdk_->Reset();
+    auto go = Engine::GameObject::Create("SdkListener");
+    receiver_ = go->AddComponent<Receiver>().Get();
+    activity_ = AndroidJavaClass(kPlayerClass).GetStaticObject("currentActivity");
+    activity_.Call("setListenerObjectName", {std::string("SdkListener")});
+  }
+  void TearDown() override { Engine::FrameDriver::Reset(); }
+
+  std::shared_ptr<ScriptedNativeSdk> sdk_;
+  Receiver* receiver_ = nullptr;
+  AndroidJavaObject activity_;
+  Engine::FrameDriver driver_;
+};
+
+TEST_F(ScriptedNativeSdkTest, RecordsCallsAndRefusesUnknownNamesAndArities) {
+  activity_.Call("trackEvent", {std::string("e"), std::string("k"), std::string("v")});
+  activity_.Call("trackEvent", {std::string("e"), std::string("{}")});
+  EXPECT_THROW(activity_.Call("trackEvent", {std::string("e")}), JavaException);
+  EXPECT_THROW(activity_.Call("noSuchMethod"), JavaException);
+  EXPECT_THROW(activity_.Call<bool>("requestLogin", {std::string("google")}), JavaException);  // wrong kind
+  EXPECT_THROW(AndroidJavaClass("java.lang.Other").GetStaticObject("currentActivity"), JavaException);
+  auto calls = sdk_->CallsTo("trackEvent");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].ArgsText(), "e, k, v");
+  EXPECT_EQ(calls[1].args.size(), 2u);
+  EXPECT_EQ(sdk_->ListenerObjectName(), "SdkListener");
+  EXPECT_EQ(ScriptedNativeSdk::MethodNames().size(), 101u);  // the SDK's 100 and the crash-report call
+}
+
+TEST_F(ScriptedNativeSdkTest, ResultsOfTheAskedKindAndHandleRelease) {
+  EXPECT_EQ(activity_.Call<std::string>("getDeviceID"), "scripted-device-0001");
+  EXPECT_FALSE(activity_.Call<bool>("requestIsBindGoogle"));
+  sdk_->SetResult("requestIsBindGoogle", true);
+  EXPECT_TRUE(activity_.Call<bool>("requestIsBindGoogle"));
+  EXPECT_EQ(activity_.Call<std::optional<std::string>>("getConfigValue", {std::string("k")}), std::nullopt);
+  const size_t live = sdk_->LiveHandles();
+  {
+    auto other = AndroidJavaClass(kPlayerClass).GetStaticObject("currentActivity");
+    EXPECT_EQ(sdk_->LiveHandles(), live + 1);
+  }
+  EXPECT_EQ(sdk_->LiveHandles(), live);
+}
+
+struct PolicyCase {
+  const char* name;
+  AnswerPolicy policy;
+  int frames;                       // frames stepped after the request
+  std::vector<std::string> events;  // event names delivered, in order; "?" for a text that is not JSON
+  std::string code;                 // code of the first answer
+};
+
+TEST_F(ScriptedNativeSdkTest, AnswerPolicies) {
+  const PolicyCase cases[] = {
+      {"success", AnswerPolicy::Success(), 1, {"onHalvLoginSuccess"}, "20000"},
+      {"failure", AnswerPolicy::Failure("40100"), 1, {"onHalvLoginFailed"}, "40100"},
+      {"cancel", AnswerPolicy::Cancel(), 1, {"onHalvCancelLogin"}, "20000"},
+      {"no answer", AnswerPolicy::NoAnswer(), 5, {}, ""},
+      {"after 3, not yet", AnswerPolicy::After(3), 2, {}, ""},
+      {"after 3", AnswerPolicy::After(3), 3, {"onHalvLoginSuccess"}, "20000"},
+      {"malformed", AnswerPolicy::Malformed(), 1, {"?"}, ""},
+      {"duplicate", AnswerPolicy::Duplicate(), 2, {"onHalvLoginSuccess", "onHalvLoginSuccess"}, "20000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdk_->Reset();
+    activity_.Call("setListenerObjectName", {std::string("SdkListener")});
+    receiver_->got.clear();
+    sdk_->SetPolicy("requestLogin", c.policy);
+    activity_.Call("requestLogin", {std::string("google")});
+    EXPECT_TRUE(receiver_->got.empty());  // never within the call
+    for (int i = 0; i < c.frames; ++i) driver_.Step(1.0 / 30);
+    std::vector<std::string> events;
+    std::string code;
+    for (const auto& text : receiver_->got) {
+      auto j = nlohmann::json::parse(text, nullptr, false);
+      events.push_back(j.is_discarded() ? "?" : j["event_name"].get<std::string>());
+      if (!j.is_discarded() && code.empty()) code = j["code"].get<std::string>();
+    }
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(code, c.code);
+  }
+}
+
+TEST_F(ScriptedNativeSdkTest, CallsAreLoggedWithCredentialsMasked) {
+  Engine::LogCapture log;
+  activity_.Call("initDataSdk", {std::string("https://d"), std::string("sid-1"), std::string("app-secret-2"),
+                                 std::string("aes-3"), std::string("dist")});
+  activity_.Call("requestEmailLogin", {std::string("a@b.c"), std::string("pw-4")});
+  EXPECT_TRUE(log.Contains("[native sdk] received initDataSdk(https://d, ***, ***, ***, dist)"));
+  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(a@b.c, ***)"));
+  EXPECT_EQ(sdk_->CallsTo("requestEmailLogin")[0].ArgsText(), "a@b.c, pw-4");  // tests still see them
+}
+
+TEST_F(ScriptedNativeSdkTest, WithoutAListenerAnswersAreDropped) {
+  sdk_->Reset();
+  activity_.Call("requestInit", {std::string("1"), std::string("1"), true});
+  driver_.Step(1.0 / 30);
+  EXPECT_TRUE(receiver_->got.empty());
+  EXPECT_EQ(sdk_->PendingAnswers(), 0u);
+}
+
+TEST_F(ScriptedNativeSdkTest, AnswersToAMissingObjectAreLoggedNotDelivered) {
+  Engine::LogCapture log;
+  activity_.Call("setListenerObjectName", {std::string("Nobody")});
+  activity_.Call("requestInit", {std::string("1"), std::string("1"), true});
+  driver_.Step(1.0 / 30);
+  EXPECT_TRUE(receiver_->got.empty());
+  EXPECT_TRUE(log.Contains("SendMessage: object Nobody not found!"));
+  EXPECT_EQ(sdk_->PendingAnswers(), 0u);
+}
+
+}  // namespace
+}  // namespace Android

@@ -1,0 +1,22 @@
+-- The sample's use of the SDK layer: the player identity kept by the player data centre, the
+-- SDK start-up with the channel's configuration, and one analytics event through the filters.
+-- The scripted native SDK writes what it receives to the log ("[native sdk] received ...").
+local Log = Halvorn.Log
+local InitSdk = halvornsdk.InitSdk
+local SDK = halvornsdk.HalvornSDK
+
+local M = {}
+
+function M.Start(run)
+  local udc = InitSdk.UserDataCenter
+  Log.Info("sdk: player '{0}' (language {1}) on server '{2}'", udc:GetUserName(), udc:GetLanguage(), udc:GetServerId())
+  if run > 1 then return end
+  udc:SetUserId("sample-player-1")
+  udc:SetServerId("7")
+  InitSdk.InitHalvornSDK()
+  InitSdk.AFTrackGameEvent("create_role", "role", '{"role_level":"1"}')
+  Log.Info("sdk: device {0}, SDK {1}, system {2}", InitSdk.GetDeviceId(), SDK.getInstance():SDKVersion(),
+           InitSdk.getDeviceOS())
+end
+
+return M

@@ -1,0 +1,45 @@
+#include "sdk/CustomHead.h"
+
+#include <optional>
+
+#include "core/Util.h"
+
+namespace halvornsdk {
+
+namespace {
+
+std::optional<std::string> Decode(const std::string& content) {
+  if (content.empty()) return std::nullopt;
+  try {
+    return Halvorn::Util::FromBase64String(content);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string CustomHead::GetMD5(std::string_view bytes) { return Halvorn::Util::md5ForBytes(bytes); }
+
+std::shared_ptr<Engine::Texture2D> CustomHead::GetTexture(const std::string& content) {
+  auto bytes = Decode(content);
+  if (!bytes) return nullptr;
+  if (auto it = _cachedTextures.find(GetMD5(*bytes)); it != _cachedTextures.end()) return it->second;
+  return CreateTexture(content, Default_Width, Default_Height);
+}
+
+std::shared_ptr<Engine::Texture2D> CustomHead::CreateTexture(const std::string& content, int32_t w, int32_t h) {
+  auto bytes = Decode(content);
+  if (!bytes) return nullptr;
+  const std::string digest = GetMD5(*bytes);
+  if (auto it = _cachedTextures.find(digest); it != _cachedTextures.end()) return it->second;
+  auto texture = std::make_shared<Engine::Texture2D>(w, h);
+  std::string error;
+  if (!texture->LoadImage(*bytes, error)) return nullptr;  // not an image: nothing to cache
+  _cachedTextures.emplace(digest, texture);
+  return texture;
+}
+
+void CustomHead::CleanCachedTextures() { _cachedTextures.clear(); }
+
+}  // namespace halvornsdk
