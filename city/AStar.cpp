@@ -66,8 +66,12 @@ std::optional<std::vector<Engine::Vector2>> AStar::GetRoute(int32_t startX, int3
 
 void AStar::Reset() {
   if (searching_) throw std::logic_error("AStar: Reset during its own search");
-  for (auto& [key, grid] : gridCache) GridPool.Put(std::move(grid));
+  for (auto& grid : gridCache) GridPool.Put(std::move(grid));
   gridCache.clear();
+  if (++generation == 0) {  // wrapped: old stamps could match again
+    std::fill(cacheSlots.begin(), cacheSlots.end(), CacheSlot{});
+    generation = 1;
+  }
   openGrids.clear();
   rode.clear();
   nextSeq = 0;
@@ -76,14 +80,40 @@ void AStar::Reset() {
 
 AStar::Grid* AStar::GetGrid(int32_t x, int32_t y) {
   const uint64_t key = CellKey(x, y);
-  if (auto it = gridCache.find(key); it != gridCache.end()) return it->second.get();
+  if (cacheSlots.size() < 2 * (gridCache.size() + 1)) GrowCache();
+  const size_t mask = cacheSlots.size() - 1;
+  size_t i = SlotOf(key) & mask;
+  while (cacheSlots[i].generation == generation) {
+    if (cacheSlots[i].key == key) return gridCache[cacheSlots[i].index].get();
+    i = (i + 1) & mask;
+  }
   // Asked before anything is cached: a delegate that throws leaves the cache whole.
   const bool hinder = gridDelegate_->IsHinder(x, y);
   std::shared_ptr<Grid> grid = GridPool.Get();
   grid->Reset(x, y, hinder);
-  Grid* raw = grid.get();
-  gridCache.emplace(key, std::move(grid));
-  return raw;
+  cacheSlots[i] = {key, generation, static_cast<uint32_t>(gridCache.size())};
+  gridCache.push_back(std::move(grid));
+  return gridCache.back().get();
+}
+
+size_t AStar::SlotOf(uint64_t key) {
+  key ^= key >> 29;
+  key *= 0xbf58476d1ce4e5b9ULL;
+  key ^= key >> 32;
+  return static_cast<size_t>(key);
+}
+
+void AStar::GrowCache() {
+  std::vector<CacheSlot> slots(std::max<size_t>(256, cacheSlots.size() * 2));
+  const size_t mask = slots.size() - 1;
+  for (uint32_t index = 0; index < gridCache.size(); ++index) {
+    const Grid& g = *gridCache[index];
+    const uint64_t key = CellKey(g.x, g.y);
+    size_t i = SlotOf(key) & mask;
+    while (slots[i].generation == generation) i = (i + 1) & mask;
+    slots[i] = {key, generation, index};
+  }
+  cacheSlots = std::move(slots);
 }
 
 float AStar::Step(const Grid& from, const Grid& to) const {

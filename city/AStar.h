@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Vector2.h"
@@ -88,6 +87,8 @@ class AStar {
 
  private:
   Grid* GetGrid(int32_t x, int32_t y);
+  static size_t SlotOf(uint64_t key);
+  void GrowCache();
   void TraverseItem(int32_t i, int32_t j);
   // Closes the best open node; false when none is open.
   bool Traverse();
@@ -113,7 +114,16 @@ class AStar {
 
   std::vector<OpenEntry> openGrids;
   std::vector<Grid*> rode;  // closed nodes in the order of closing, the start first
-  std::unordered_map<uint64_t, std::shared_ptr<Grid>> gridCache;
+  // The nodes of this search: owned in gridCache, found by cell through an open-addressing
+  // table whose slots are valid only when stamped with the current search's generation.
+  struct CacheSlot {
+    uint64_t key = 0;
+    uint32_t generation = 0;
+    uint32_t index = 0;
+  };
+  std::vector<std::shared_ptr<Grid>> gridCache;
+  std::vector<CacheSlot> cacheSlots;
+  uint32_t generation = 1;
   uint32_t nextSeq = 0;
   Grid* startGrid = nullptr;
   Grid* endGrid = nullptr;
