@@ -1,7 +1,15 @@
 #pragma once
 namespace Halvorn {
 
-// Installs the Lua surface of the whole city folder; once per process.
+// Installs the Lua surface of the whole city folder and registers its component types by name
+// (and the sorting layer "CityBuilding"); once per process.
 void RegisterCityLua();
+
+namespace City {
+void RegisterPolygonSplitLua();
+void RegisterDepthForCameraLua();
+void RegisterWallLua();
+void RegisterCityComponents();
+}  // namespace City
 
 }  // namespace Halvorn

@@ -1,5 +1,5 @@
 // Lua surface of the convex split: Halvorn.City.PolygonSplit.SplitPolygon(vertices, normal).
-#include "city/PolygonSplitLua.h"
+#include "city/CityLua.h"
 
 #include "city/PolygonSplit.h"
 #include "platform/lua/Class.h"
@@ -7,7 +7,9 @@
 namespace Halvorn::City {
 
 void RegisterPolygonSplitLua() {
-  Lua::Class<PolygonSplit>("Halvorn.City.PolygonSplit").StaticMethod("SplitPolygon", &PolygonSplit::SplitPolygon);
+  Lua::Class<PolygonSplit>("Halvorn.City.PolygonSplit")
+      .Base<Engine::Component>()
+      .StaticMethod("SplitPolygon", &PolygonSplit::SplitPolygon);
 }
 
 }  // namespace Halvorn::City
