@@ -9,7 +9,12 @@ namespace City {
 void RegisterPolygonSplitLua();
 void RegisterDepthForCameraLua();
 void RegisterWallLua();
+void RegisterCityComponentsLua();
+void RegisterDecorateResConfigLua();
+// The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
+
+void RegisterResourceFlyAnimConfigLua();
 
 }  // namespace Halvorn
