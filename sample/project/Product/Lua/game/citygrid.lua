@@ -12,6 +12,12 @@ local function cells(route)
 end
 
 function citygrid.Start()
+  citygrid.Route()
+  citygrid.Sort()
+  citygrid.Assets()
+end
+
+function citygrid.Route()
   local grid = Halvorn.CityDataManager.New()
   grid:AddUnlockedArea(5, 0, 0)
   grid:AddUnlockedArea(6, 20, 0)
@@ -34,6 +40,48 @@ function citygrid.Start()
   for i, piece in ipairs(pieces) do sizes[i] = tostring(#piece) end
   Log.Info("citygrid: footprint of {0} corners split into {1} convex pieces of {2} corners",
     #footprint, #pieces, table.concat(sizes, ", "))
+end
+
+-- City objects share one sorting order per texture: the first seen gets the next automatic one.
+function citygrid.Sort()
+  local rm = Halvorn.ResMgr.Instance
+  local coin = rm:GetAtlasSprite("atlas/icons", "coin")
+  local shield = rm:GetAtlasSprite("atlas/icons", "shield")
+  local orders = {}
+  for i, sprites in ipairs({ { coin, shield }, { shield }, { coin } }) do
+    local building = Engine.GameObject.New("Building" .. i)
+    for _, sprite in ipairs(sprites) do
+      local part = Engine.GameObject.New("Part")
+      part.transform:SetParent(building.transform)
+      part:AddComponent("SpriteRenderer").sprite = sprite
+    end
+    local depth = building:AddComponent("Halvorn.City.DepthForCamera")
+    depth:SetOrder(-1)
+    local parts = {}
+    for k = 0, building.transform.childCount - 1 do
+      local r = building.transform:GetChild(k).gameObject:GetComponent("SpriteRenderer")
+      parts[#parts + 1] = string.format("%s %d", r.sortingLayerName, r.sortingOrder)
+    end
+    orders[#orders + 1] = table.concat(parts, " / ")
+    Engine.Object.Destroy(building)
+  end
+  rm:ReleaseSpriteAtlas("atlas/icons", 2)  -- one for each sprite asked for
+  Log.Info("citygrid: sprite orders {0}", table.concat(orders, "; "))
+end
+
+-- The city's data assets, read as Lua reads them.
+function citygrid.Assets()
+  local rm = Halvorn.ResMgr.Instance
+  local deco = rm:GetScriptableObject("city/decorate")
+  local fly = rm:GetScriptableObject("city/resourcefly")
+  local straight = deco.resources[2]
+  local line = fly.lines[1]
+  local bend = line.path.points[1]:GetPoint(V3(0, 0, 0), V3(100, 0, 0), V3(0, 0, 1))
+  rm:ReleaseScriptableObject("city/decorate")
+  rm:ReleaseScriptableObject("city/resourcefly")
+  Log.Info("citygrid: {0} decorations, left-right has {1} sprites; fly-to waits {2} s, flies at {3} px/s, first bend at {4}",
+    #deco.resources, #straight.sprite, string.format("%.2f", line.waitTime), string.format("%.0f", line.path.speed),
+    string.format("(%.1f, %.1f)", bend.x, bend.y))
 end
 
 return citygrid
