@@ -5,6 +5,8 @@
 #include <string>
 
 #include "city/CityLua.h"
+#include "city/DepthForCamera.h"
+#include "platform/engine/FrameDriver.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/Error.h"
@@ -105,6 +107,69 @@ TEST_F(CityLuaTest, SplitPolygonFromLua) {
   EXPECT_EQ(r[3].As<float>(), 0.f);
   EXPECT_EQ(r[4].As<int>(), 4);
   EXPECT_THROW(lua.DoString("Halvorn.City.PolygonSplit.SplitPolygon(nil, Engine.Vector3(0, 0, 1))"), Lua::Error);
+}
+
+}  // namespace
+}  // namespace Halvorn
+
+namespace Halvorn {
+namespace {
+
+class CityComponentsLuaTest : public CityLuaTest {
+ protected:
+  void SetUp() override { Engine::FrameDriver::Reset(); }
+  void TearDown() override { Engine::FrameDriver::Reset(); }
+  Engine::FrameDriver driver;
+};
+
+TEST_F(CityComponentsLuaTest, ComponentsFromLua) {
+  City::DepthForCamera::order_list.clear();
+  City::DepthForCamera::spritemap_cur_index = 0;
+  auto r = lua.DoString(R"lua(
+    local go = Engine.GameObject.New("Shop")
+    local part = Engine.GameObject.New("Sign")
+    part.transform:SetParent(go.transform)
+    local sr = part:AddComponent("SpriteRenderer")
+    local depth = go:AddComponent("Halvorn.City.DepthForCamera")
+    depth.Layer = "CityBuilding"
+    depth.Depth = 7
+    Halvorn.City.DepthForCamera.spritemap_start_index = -500
+    depth:SetOrder(-1)   -- the renderer has no sprite: left alone
+    local untouched = sr.sortingOrder
+
+    local manager = go:AddComponent("Halvorn.City.CityPositionManager")
+    manager.world2LogicHandler = function(p, w, h, layer) return Engine.Vector3(p.x + w, p.y + h, #layer) end
+    local logic = Halvorn.City.CityPositionManager.Instance.world2LogicHandler(Engine.Vector3(1, 2, 0), 3, 4, "ab")
+
+    local animator = go:AddComponent("Animator")
+    local ok, err = pcall(function() return animator:GetFirstAnimatorClipName(0) end)
+
+    local wall = go:AddComponent("Halvorn.City.WallInfo")
+    wall.belongAreas = { 3, 5 }
+    wall.offset = Engine.Vector3(0, 1, 0)
+    local role = go:AddComponent("Halvorn.PuzzleRole")
+    local okMaterial = pcall(function() return role:GetMaterial(0) end)
+    return depth.LayerId ~= 0, depth.Layer, depth.Depth, untouched, sr.sortingLayerName, logic.x, logic.y, logic.z,
+           animator:IsThisArrayExist(0), ok, err, #wall.belongAreas, wall.offset.y, #role:GetMaterialList(), okMaterial,
+           Halvorn.City.DepthForCamera.spritemap_start_index
+  )lua");
+  EXPECT_TRUE(r[0].As<bool>());
+  EXPECT_EQ(r[1].As<std::string>(), "CityBuilding");
+  EXPECT_EQ(r[2].As<int>(), 7);
+  EXPECT_EQ(r[3].As<int>(), 0);
+  EXPECT_EQ(r[4].As<std::string>(), "Default") << "a renderer without a sprite keeps its layer";
+  EXPECT_EQ(r[5].As<float>(), 4.f);
+  EXPECT_EQ(r[6].As<float>(), 6.f);
+  EXPECT_EQ(r[7].As<float>(), 2.f);
+  EXPECT_FALSE(r[8].As<bool>());
+  EXPECT_FALSE(r[9].As<bool>());
+  EXPECT_NE(r[10].As<std::string>().find("no clip on layer 0"), std::string::npos);
+  EXPECT_EQ(r[11].As<int>(), 2);
+  EXPECT_EQ(r[12].As<float>(), 1.f);
+  EXPECT_EQ(r[13].As<int>(), 0);
+  EXPECT_FALSE(r[14].As<bool>());
+  EXPECT_EQ(r[15].As<int>(), -500);
+  City::DepthForCamera::spritemap_start_index = -1000;
 }
 
 }  // namespace
