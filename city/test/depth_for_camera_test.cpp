@@ -144,6 +144,12 @@ TEST_F(DepthForCameraTest, WallCollectsItsPartsAndLaysThemOut) {
   EXPECT_EQ(wall->parts.size(), 3u) << "a new child joins";
   second->transform()->SetParent(nullptr);
   EXPECT_EQ(wall->parts.size(), 2u) << "a child taken away leaves";
+  Engine::Object::DestroyImmediate(third);
+  EXPECT_EQ(wall->parts.size(), 1u) << "a destroyed child leaves";
+  Ref<GameObject> copy = Engine::Object::Instantiate(*second, root->transform());
+  EXPECT_EQ(wall->parts.size(), 2u) << "a child made in place joins";
+  EXPECT_EQ(wall->parts[1].Get(), copy->GetComponent<WallPart>());
+  Engine::Object::DestroyImmediate(copy);
 
   wall->direction = WallDirection::Vertical;
   wall->UpdateInEditor();
