@@ -5,6 +5,7 @@
 #include "app/DUVuza.h"
 #include "app/LuaTest.h"
 #include "app/Main.h"
+#include "city/CityLua.h"
 #include "core/KTool.h"
 #include "core/Log.h"
 #include "core/ObjectUtil.h"
@@ -101,6 +102,7 @@ void RegisterFrameworkLua() {
   RegisterWwiseManagerLua();
   RegisterAudioManagerLua();
   halvornsdk::RegisterSdkLua();
+  RegisterCityLua();
 }
 
 }  // namespace Halvorn

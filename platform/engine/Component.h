@@ -12,6 +12,7 @@
 //   OnDisable  when it stops being enabled and active (also before OnDestroy)
 //   OnDestroy  when destroyed, if it was ever awake
 //   OnApplicationFocus / OnApplicationPause   on every enabled, active component
+//   OnTransformChildrenChanged   on the components of an object that gains or loses a child
 // An exception thrown by a step is logged to the engine log (type Exception); the frame goes on.
 // The frame passes visit a component only for the per-frame steps its type overrides (see
 // FrameSteps), so components without per-frame work cost the frame nothing.
@@ -104,6 +105,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationPause(bool /*pauseStatus*/) {}
+  // A child was added to or taken from this component's object.
+  virtual void OnTransformChildrenChanged() {}
 
  private:
   friend class GameObject;

@@ -205,7 +205,9 @@ void Lifecycle::DestroyObjectNow(GameObject& go) {
     }
     o->MarkObjectDestroyed();
   }
+  Transform* parent = go.transform_->parent_;
   State().graveyard.push_back(go.transform_->TakeFromSiblings());
+  if (parent && !parent->IsDestroyed() && !parent->gameObject_->destroying_) parent->NotifyChildrenChanged();
 }
 
 void Lifecycle::ScheduleDestroy(Object* obj, float delay) {
@@ -356,6 +358,7 @@ Ref<GameObject> Lifecycle::Instantiate(const GameObject& original, Transform* pa
     t->localRotation_ = worldRot;
   }
   Refresh(*raw);
+  if (parent && !parent->IsDestroyed()) parent->NotifyChildrenChanged();
   return Ref<GameObject>(raw);
 }
 

@@ -120,6 +120,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldPos = position();
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
+  Transform* oldParent = parent_;
   std::unique_ptr<GameObject> me = TakeFromSiblings();
   parent_ = newParent;
   SiblingList()->push_back(std::move(me));
@@ -130,6 +131,17 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   Lifecycle::Scope scope;
   Lifecycle::Refresh(*go);
+  for (Transform* p : {oldParent, newParent})
+    if (p && !p->IsDestroyed()) p->NotifyChildrenChanged();
+}
+
+void Transform::NotifyChildrenChanged() {
+  // By id: a handler may add or destroy components of the object.
+  std::vector<Ref<Component>> targets;
+  for (Component* c : gameObject_->GetComponents<Component>())
+    if (c != this) targets.emplace_back(c);
+  for (auto& c : targets)
+    if (c) c->OnTransformChildrenChanged();
 }
 
 Transform* Transform::GetChild(int index) const {

@@ -94,6 +94,8 @@ class Transform : public Component {
   std::unique_ptr<GameObject> TakeFromSiblings();
   // Local scale that gives this world scale under the current parent (0 where the parent's is 0).
   void SetLossyScale(Vector3 world);
+  // Tells the object's other components that its children changed.
+  void NotifyChildrenChanged();
 
   Vector3 localPosition_;
   Quaternion localRotation_;

@@ -19,6 +19,8 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/Shader.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SpriteAtlas.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Texture2D.h"
@@ -51,6 +53,8 @@ using Engine::Rect;
 using Engine::Time;
 using Engine::Transform;
 using Engine::Vector2;
+using Engine::Renderer;
+using Engine::SpriteRenderer;
 using Engine::Vector3;
 
 // Debug.Log and friends take any value, written as Lua's tostring writes it.
@@ -237,6 +241,13 @@ void RegisterObjects() {
         return c.gameObject() ? c.gameObject()->GetComponent(type) : nullptr;
       });
 
+  Class<Renderer>("Engine.Renderer")
+      .Base<Component>()
+      .Field("sortingOrder", &Renderer::sortingOrder)
+      .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::SetSortingLayerName)
+      .Property("sortingLayerID", &Renderer::sortingLayerID, &Renderer::SetSortingLayerID);
+  Class<SpriteRenderer>("Engine.SpriteRenderer").Base<Renderer>().Field("sprite", &SpriteRenderer::sprite);
+
   Class<Transform>("Engine.Transform")
       .Base<Component>()
       .Property("position", &Transform::position, &Transform::SetPosition)
@@ -328,6 +339,8 @@ void RegisterEngineLua() {
     RegisterValues();
     RegisterObjects();
     RegisterServices();
+    if (!Engine::ComponentRegistry::Find("SpriteRenderer"))
+      Engine::ComponentRegistry::Register<Engine::SpriteRenderer>("SpriteRenderer");
   });
 }
 

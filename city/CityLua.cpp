@@ -1,0 +1,58 @@
+#include "city/CityLua.h"
+
+#include "city/AStarLua.h"
+#include "city/AnimatorRandomLoopTrigger.h"
+#include "city/Bubble.h"
+#include "city/CityPositionHelper.h"
+#include "city/CityPositionManager.h"
+#include "city/DecorateResConfig.h"
+#include "city/PositionRecorder.h"
+#include "city/PuzzleRole.h"
+#include "city/ResourceFlyAnimConfig.h"
+#include "city/DepthForCamera.h"
+#include "city/PolygonSplit.h"
+#include "city/Wall.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/DataAsset.h"
+#include "platform/engine/SortingLayer.h"
+
+namespace Halvorn {
+
+namespace City {
+
+void RegisterCityComponents() {
+  Engine::SortingLayer::Add(DepthForCamera::kSortingLayer);
+  Engine::ComponentRegistry::Register<DepthForCamera>("Halvorn.City.DepthForCamera");
+  Engine::ComponentRegistry::Register<DepthOffset>("Halvorn.City.DepthOffset");
+  Engine::ComponentRegistry::Register<SeparateDepth>("Halvorn.City.SeparateDepth");
+  Engine::ComponentRegistry::Register<Wall>("Halvorn.City.Wall");
+  Engine::ComponentRegistry::Register<WallPart>("Halvorn.City.WallPart");
+  Engine::ComponentRegistry::Register<WallInfo>("Halvorn.City.WallInfo");
+  Engine::ComponentRegistry::Register<PolygonSplit>("Halvorn.City.PolygonSplit");
+  Engine::ComponentRegistry::Register<AnimatorRandomLoopTrigger>("Halvorn.City.AnimatorRandomLoopTrigger");
+  Engine::ComponentRegistry::Register<Bubble>("Halvorn.City.Bubble");
+  Engine::ComponentRegistry::Register<CityPositionManager>("Halvorn.City.CityPositionManager");
+  Engine::ComponentRegistry::Register<CityPositionHelper>("Halvorn.City.CityPositionHelper");
+  Engine::ComponentRegistry::Register<PositionRecorder>("Halvorn.City.PositionRecorder");
+  Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
+  if (!Engine::ComponentRegistry::Find("Animator")) Engine::ComponentRegistry::Register<Engine::Animator>("Animator");
+  Engine::DataAsset::RegisterType<DecorateResConfig>();
+  Engine::DataAsset::RegisterType<ResourceFlyAnimConfig>();
+}
+
+}  // namespace City
+
+void RegisterCityLua() {
+  RegisterAStarLua();
+  RegisterCityDataManagerLua();
+  City::RegisterPolygonSplitLua();
+  City::RegisterDepthForCameraLua();
+  City::RegisterWallLua();
+  City::RegisterCityComponentsLua();
+  City::RegisterDecorateResConfigLua();
+  RegisterResourceFlyAnimConfigLua();
+  City::RegisterCityComponents();
+}
+
+}  // namespace Halvorn
