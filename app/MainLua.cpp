@@ -21,6 +21,8 @@
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
+#include "ui/RTLCorrecter.h"
+#include "ui/RTLCorrection.h"
 
 namespace Halvorn {
 
@@ -89,6 +91,8 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  ArabicShaping::RegisterRTLCorrecterLua();
+  RegisterRTLCorrectionLua();
 }
 
 }  // namespace Halvorn

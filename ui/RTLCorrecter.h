@@ -44,4 +44,7 @@ class RTLCorrecter {
   static std::u32string Correct(std::u32string_view text, bool flipBracket, NumberStyles numberStyle);
 };
 
+// Installs the Lua surface (ArabicShaping.NumberStyles, ArabicShaping.RTLCorrecter.Correct).
+void RegisterRTLCorrecterLua();
+
 }  // namespace ArabicShaping

@@ -7,6 +7,7 @@
 #include "ui/Diacritics.h"
 #include "ui/Numbers.h"
 #include "ui/RTLCorrecter.h"
+#include "ui/test/support/CodePointsHex.h"
 #include "ui/TextCodePoints.h"
 
 namespace {
@@ -14,15 +15,7 @@ namespace {
 using ArabicShaping::NumberStyles;
 using ArabicShaping::RTLCorrecter;
 
-std::string Hex(const std::u32string& s) {
-  std::string out;
-  char buf[16];
-  for (char32_t c : s) {
-    std::snprintf(buf, sizeof buf, "%s%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
-    out += buf;
-  }
-  return out;
-}
+using RtlTest::Hex;
 
 struct Case {
   const char* name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/RTLCorrecter.h"
+#include "ui/test/support/CodePointsHex.h"
 #include "ui/test/support/ArabicLines.h"
 #include "ui/test/support/FriBidiReference.h"
 
@@ -11,15 +12,7 @@ namespace {
 using ArabicShaping::NumberStyles;
 using ArabicShaping::RTLCorrecter;
 
-std::string Hex(const std::u32string& s) {
-  std::string out;
-  char buf[16];
-  for (char32_t c : s) {
-    std::snprintf(buf, sizeof buf, " %04X", static_cast<unsigned>(c));
-    out += buf;
-  }
-  return out;
-}
+using RtlTest::Hex;
 
 void ExpectEqualToFriBidi(bool withNumbers, unsigned seed) {
   RtlTest::FriBidiReference fribidi;
