@@ -14,9 +14,12 @@ bool IsHaraka(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; 
 
 // True when composing could change the text; for most lines no character asks for it.
 bool MayNeedComposing(std::u32string_view text) {
-  for (char32_t c : text)
-    if (c >= 0x0300 && u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
-      return true;
+  for (char32_t c : text) {
+    // Below U+0300 and in the Hebrew, Arabic and Syriac blocks only the Arabic madda and hamza
+    // marks compose; the Unicode data is asked about everything else.
+    if (c < 0x0300 || (c >= 0x0590 && c < 0x0800 && (c < 0x0653 || c > 0x0655))) continue;
+    if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NFC_QUICK_CHECK) != UNORM_YES) return true;
+  }
   return false;
 }
 

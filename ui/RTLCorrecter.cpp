@@ -32,26 +32,71 @@ bool IsRightToLeft(const CharacterInfo& info) {
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-// A run of other characters keeps its own left-to-right order, so its brackets already face
-// the right way when it holds a letter or digit; a run of punctuation alone is placed among
-// the Arabic letters from right to left, and its brackets must be mirrored.
-bool RunHoldsLeftToRightText(std::u32string_view run) {
-  for (char32_t c : run)
-    if (c < 0x80 ? ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || (c >= U'0' && c <= U'9')
-                 : u_isalnum(static_cast<UChar32>(c)))
+// Characters without a direction of their own: spaces, punctuation, symbols, brackets, emoji.
+bool IsNeutral(char32_t c) {
+  if (c < 0x80) return !((c | 0x20) >= U'a' && (c | 0x20) <= U'z') && !(c >= U'0' && c <= U'9');
+  switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_WHITE_SPACE_NEUTRAL: case U_OTHER_NEUTRAL: case U_COMMON_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_SEPARATOR: case U_EUROPEAN_NUMBER_TERMINATOR: case U_BLOCK_SEPARATOR:
+    case U_SEGMENT_SEPARATOR:
       return true;
-  return false;
+    default:
+      return false;
+  }
 }
 
-void MirrorBrackets(std::u32string& run) {
-  for (char32_t& c : run)
-    if (char32_t mirror = Mapping::Opposite(c)) c = mirror;
+bool IsDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
+
+// A terminator such as "%" or "$" next to a digit belongs to the number.
+bool IsNumberTerminator(char32_t c, char32_t neighbour) {
+  return IsDigit(neighbour) && u_charDirection(static_cast<UChar32>(c)) == U_EUROPEAN_NUMBER_TERMINATOR;
+}
+
+bool IsOpening(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN; }
+bool IsClosing(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_CLOSE; }
+
+// Which characters are drawn in the right-to-left stream. Arabic letters are; a run of other
+// characters keeps its left-to-right order, except the neutrals at its two ends that face
+// Arabic text (or the line's ends: the line is right to left), which take the Arabic direction
+// as the Unicode rules resolve them: "abc عرب" keeps its space between the two words, and
+// "مرحبا!?" its marks in typed order. A bracket that opens at a run's start or closes at its
+// end encloses the run's own text and stays with it. A line without right-to-left text keeps
+// its order whole.
+void RightToLeftPlacement(const std::vector<CharacterInfo>& chars, std::vector<uint8_t>& rtl) {
+  const size_t count = chars.size();
+  rtl.assign(count, 0);
+  bool any = false;
+  for (size_t i = 0; i < count; ++i) any |= rtl[i] = IsRightToLeft(chars[i]);
+  if (!any) return;
+  for (size_t a = 0; a < count;) {
+    if (rtl[a]) {
+      ++a;
+      continue;
+    }
+    size_t b = a;
+    while (b < count && !rtl[b]) ++b;
+    // The run is [a, b): peel neutrals off its end, then off its start.
+    size_t end = b;
+    while (end > a) {
+      const char32_t c = chars[end - 1].Character;
+      if (!IsNeutral(c) || IsClosing(c) || (end - 1 > a && IsNumberTerminator(c, chars[end - 2].Character))) break;
+      rtl[--end] = true;
+    }
+    for (size_t i = a; i < end; ++i) {
+      const char32_t c = chars[i].Character;
+      if (!IsNeutral(c) || IsOpening(c) || (i + 1 < end && IsNumberTerminator(c, chars[i + 1].Character))) break;
+      rtl[i] = true;
+    }
+    a = b;
+  }
 }
 
 }  // namespace
 
 void Correcter::ConcatenateNotArabicWithArabic(std::u32string& arabicCharList, std::u32string& notArabicCharList) {
-  arabicCharList.append(notArabicCharList.rbegin(), notArabicCharList.rend());
+  // Character by character: appending a reversed range would build a temporary string.
+  arabicCharList.reserve(arabicCharList.size() + notArabicCharList.size());
+  for (auto it = notArabicCharList.rbegin(); it != notArabicCharList.rend(); ++it) arabicCharList.push_back(*it);
   notArabicCharList.clear();
 }
 
@@ -105,41 +150,24 @@ void Correcter::Shape(CharacterInfoCollection& collection) {
 
 std::u32string Correcter::Reorder(const CharacterInfoCollection& collection) {
   const auto& chars = collection.CharactersInfo;
-  const int count = collection.Count();
+  static thread_local std::vector<uint8_t> rtl;  // scratch, reused from line to line
+  RightToLeftPlacement(chars, rtl);
   std::u32string output;
   std::u32string pending;
   output.reserve(chars.size());
-  auto flush = [&] {
-    if (pending.empty()) return;
-    if (Settings::FlipBracket && !RunHoldsLeftToRightText(pending)) MirrorBrackets(pending);
-    ConcatenateNotArabicWithArabic(output, pending);
-  };
-  // Walked from the end; `spacesRtl` tells, for the run of spaces being walked, whether it takes
-  // the Arabic direction: it does when the character before or after the whole run is Arabic, so
-  // a space between a word or number and Arabic stays on the side it was typed.
-  bool spacesRtl = false;
-  for (int i = count - 1; i >= 0; --i) {
-    const CharacterInfo& info = chars[static_cast<size_t>(i)];
-    bool rtl;
-    if (info.IsSpace()) {
-      if (i == count - 1 || !chars[static_cast<size_t>(i + 1)].IsSpace()) {
-        int first = i;
-        while (first > 0 && chars[static_cast<size_t>(first - 1)].IsSpace()) --first;
-        spacesRtl = (i + 1 < count && IsRightToLeft(chars[static_cast<size_t>(i + 1)])) ||
-                    (first > 0 && IsRightToLeft(chars[static_cast<size_t>(first - 1)]));
-      }
-      rtl = spacesRtl;
-    } else {
-      rtl = IsRightToLeft(info);
-    }
-    if (rtl) {
-      flush();
-      output.push_back(info.Character);
+  for (size_t i = chars.size(); i-- > 0;) {
+    const CharacterInfo& info = chars[i];
+    if (rtl[i]) {
+      ConcatenateNotArabicWithArabic(output, pending);
+      // Only a bracket drawn right to left is mirrored; one inside a left-to-right run already
+      // faces the right way.
+      const char32_t mirror = info.IsBracket && Settings::FlipBracket ? Mapping::Opposite(info.Character) : 0;
+      output.push_back(mirror ? mirror : info.Character);
     } else {
       pending.push_back(info.Character);
     }
   }
-  flush();
+  ConcatenateNotArabicWithArabic(output, pending);
   return output;
 }
 

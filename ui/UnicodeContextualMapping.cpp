@@ -82,8 +82,11 @@ bool UnicodeContextualMapping::CheckIfCouldBeLigature(char32_t letter) {
 const std::vector<ArabicLigatureLetter>& UnicodeContextualMapping::Ligatures() { return T().ligatures; }
 
 char32_t UnicodeContextualMapping::Opposite(char32_t c) {
-  // Every bracket is ASCII or a full-width form; anything else is answered without a search.
-  if (c > 0x7D && (c < 0xFF08 || c > 0xFF5D)) return 0;
+  // Every bracket is one of these ASCII characters or a full-width form; anything else is
+  // answered without a search.
+  if (c < 0x80 ? (c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']' && c != '{' && c != '}')
+               : (c < 0xFF08 || c > 0xFF5D))
+    return 0;
   for (const auto& [from, to] : T().brackets)
     if (from == c) return to;
   return 0;

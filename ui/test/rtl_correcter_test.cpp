@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Arabic word, space, Latin", U"\u0628\u0627 abc", U"abc \uFE8E\uFE91"},
         Case{"Latin words inside Arabic keep their order", U"\u0628 ab cd \u0627", U"\uFE8D ab cd \uFE8F"},
         Case{"two spaces before Arabic", U"ab  \u0628", U"\uFE8F  ab"},
-        Case{"punctuation stays with the run it follows", U"\u0628\u0627!", U"!\uFE8E\uFE91"},
+        Case{"a mark at the end of an Arabic line", U"\u0628\u0627!", U"!\uFE8E\uFE91"},
+        Case{"marks keep their typed order right to left", U"\u0628!?", U"?!\uFE8F"},
+        Case{"marks after a Latin word before Arabic", U"ab! \u0628", U"\uFE8F !ab"},
+        Case{"Arabic comma between words", U"\u0628\u060C \u062A", U"\uFE95 \u060C\uFE8F"},
+        Case{"a number's percent sign stays with it", U"\u0628 12%", U"12% \uFE8F"},
+        Case{"a line without Arabic keeps its order", U"Hi (you)!", U"Hi (you)!"},
         Case{"emoji pass whole", U"\u0628 \U0001F600 \u0627", U"\uFE8D \U0001F600 \uFE8F"},
         Case{"empty", U"", U""}));
 
@@ -91,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"inside a Latin run not mirrored", U"\u0628 (ab) \u0627", U"\uFE8D (ab) \uFE8F", NumberStyles::Arabic,
              true},
         Case{"around a number not mirrored", U"\u0628 [12] \u0627", U"\uFE8D [12] \uFE8F", NumberStyles::Arabic,
-             true}));
+             true},
+        Case{"around a Latin run at the line start", U"(ab) \u0628", U"\uFE8F (ab)", NumberStyles::Arabic, true},
+        Case{"a Latin word before bracketed Arabic", U"ab (\u0628)", U"(\uFE8F) ab", NumberStyles::Arabic, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CorrectCases,
@@ -106,10 +113,10 @@ TEST(RTLCorrecter, AbsentTextIsEmpty) {
 }
 
 TEST(RTLCorrecter, Utf8InAndOut) {
-  // "سلام 12 😀" with Hindu digits: the emoji's four UTF-8 bytes come back whole, in the run of
-  // the number it follows.
+  // "سلام 12 😀" with Hindu digits: the emoji's four UTF-8 bytes come back whole, at the line's
+  // right-to-left end.
   const std::string in = "\u0633\u0644\u0627\u0645 12 \U0001F600";
-  EXPECT_EQ(RTLCorrecter::Correct(in, false, NumberStyles::Hindu), "\u0661\u0662 \U0001F600 \uFEE1\uFEFC\uFEB3");
+  EXPECT_EQ(RTLCorrecter::Correct(in, false, NumberStyles::Hindu), "\U0001F600 \u0661\u0662 \uFEE1\uFEFC\uFEB3");
 }
 
 TEST(RTLCorrecter, IllFormedUtf8BecomesReplacementCharacters) {

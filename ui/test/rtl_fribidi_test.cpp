@@ -14,10 +14,10 @@ using ArabicShaping::RTLCorrecter;
 
 using RtlTest::Hex;
 
-void ExpectEqualToFriBidi(bool withNumbers, unsigned seed) {
+void ExpectEqualToFriBidi(bool withNumbers, unsigned seed, bool withLatin = false) {
   RtlTest::FriBidiReference fribidi;
   int compared = 0;
-  for (const std::u32string& line : RtlTest::ArabicLines(3000, withNumbers, seed)) {
+  for (const std::u32string& line : RtlTest::ArabicLines(3000, withNumbers, seed, withLatin)) {
     const std::u32string ours = RTLCorrecter::Correct(line, false, NumberStyles::Arabic);
     const std::u32string reference = fribidi.Visual(line);
     ASSERT_EQ(Hex(ours), Hex(reference)) << "line:" << Hex(line);
@@ -29,6 +29,8 @@ void ExpectEqualToFriBidi(bool withNumbers, unsigned seed) {
 TEST(RtlFriBidi, ArabicLinesEqualFriBidi) { ExpectEqualToFriBidi(false, 1); }
 
 TEST(RtlFriBidi, ArabicLinesWithNumbersEqualFriBidi) { ExpectEqualToFriBidi(true, 2); }
+
+TEST(RtlFriBidi, ArabicLinesWithNumbersLatinWordsAndMarksEqualFriBidi) { ExpectEqualToFriBidi(true, 3, true); }
 
 TEST(RtlFriBidi, TheReferenceShapesAndLigates) {
   // A check of the reference itself: seen, lam, alef, meem.

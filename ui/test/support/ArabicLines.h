@@ -10,8 +10,10 @@ namespace RtlTest {
 // followed by an alef) except alef maksura, which joins only to the letter before it here and on
 // both sides in the Unicode joining data; and numbers, joined by single spaces. With `withNumbers` a word and a
 // number alternate at random, but two numbers never touch: FriBidi places numbers separated by
-// a space from right to left, the correction keeps such a run in one left-to-right piece.
-inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, unsigned seed) {
+// a space from right to left, the correction keeps such a run in one left-to-right piece. With
+// `withLatin` Latin words stand in for numbers too, and words end in marks now and then.
+inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, unsigned seed, bool withLatin = false) {
+  static const char32_t marks[] = {U'!', U'.', U'?', 0x060C /* Arabic comma */, 0x061F /* Arabic question mark */};
   static const char32_t letters[] = {
       0x0621, 0x0622, 0x0623, 0x0624, 0x0625, 0x0626, 0x0627, 0x0628, 0x0629, 0x062A,
       0x062B, 0x062C, 0x062D, 0x062E, 0x062F, 0x0630, 0x0631, 0x0632, 0x0633, 0x0634,
@@ -30,12 +32,16 @@ inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, u
     for (int t = 0; t < tokens; ++t) {
       if (!line.empty()) line.push_back(U' ');
       if (withNumbers && !lastWasNumber && t > 0 && pick(0, 3) == 0) {
-        for (int d = pick(1, 5); d > 0; --d) line.push_back(static_cast<char32_t>(U'0' + pick(0, 9)));
+        if (withLatin && pick(0, 1) == 0)
+          for (int l = pick(1, 6); l > 0; --l) line.push_back(static_cast<char32_t>(U'a' + pick(0, 25)));
+        else
+          for (int d = pick(1, 5); d > 0; --d) line.push_back(static_cast<char32_t>(U'0' + pick(0, 9)));
         lastWasNumber = true;
       } else {
         for (int l = pick(1, 7); l > 0; --l) line.push_back(letters[pick(0, sizeof letters / sizeof *letters - 1)]);
         lastWasNumber = false;
       }
+      if (withLatin && pick(0, 5) == 0) line.push_back(marks[pick(0, sizeof marks / sizeof *marks - 1)]);
     }
     lines.push_back(std::move(line));
   }
