@@ -15,11 +15,12 @@ constexpr auto E = ArabicLetterShapes::End;
 constexpr auto A = ArabicLetterShapes::All;
 
 struct Tables {
-  // The letter table, indexed by code point - U+0600; IsolatedUnicode 0 marks no entry.
-  std::array<ArabicLetter, 256> letters{};
-  std::vector<ArabicLigatureLetter> ligatures;
-  std::vector<char32_t> ligatureFirstLetters;
-  std::vector<std::pair<char32_t, char32_t>> brackets;  // both directions of each pair
+  // The letter table as a dictionary indexed by code point - U+0600; IsolatedUnicode 0 marks
+  // no entry.
+  std::array<ArabicLetter, 256> _generalUnicodeMap{};
+  std::vector<ArabicLigatureLetter> _ligatureUnicodeMap;
+  std::vector<char32_t> _ligatureFirstLetters;
+  std::vector<std::pair<char32_t, char32_t>> _bracketOppositeUnicodeMap;  // both directions of each pair
 
   Tables() {
     const struct {
@@ -37,26 +38,26 @@ struct Tables {
         {0x0647, 0xFEE9, A}, {0x0648, 0xFEED, E}, {0x0649, 0xFEEF, E}, {0x064A, 0xFEF1, A},
         {0x067E, 0xFB56, A}, {0x0686, 0xFB7A, A}, {0x0698, 0xFB8A, E}, {0x06AF, 0xFB92, A},
     };
-    for (const auto& l : letterTable) letters[l.letter - kTableFirst] = {l.isolated, l.shapes};
+    for (const auto& l : letterTable) _generalUnicodeMap[l.letter - kTableFirst] = {l.isolated, l.shapes};
 
-    ligatures = {
+    _ligatureUnicodeMap = {
         {{0x0644, 0x0622}, 0xFEF5, E},
         {{0x0644, 0x0623}, 0xFEF7, E},
         {{0x0644, 0x0625}, 0xFEF9, E},
         {{0x0644, 0x0627}, 0xFEFB, E},
     };
-    for (const auto& lig : ligatures)
-      if (std::find(ligatureFirstLetters.begin(), ligatureFirstLetters.end(), lig.Letters[0]) ==
-          ligatureFirstLetters.end())
-        ligatureFirstLetters.push_back(lig.Letters[0]);
+    for (const auto& lig : _ligatureUnicodeMap)
+      if (std::find(_ligatureFirstLetters.begin(), _ligatureFirstLetters.end(), lig.Letters[0]) ==
+          _ligatureFirstLetters.end())
+        _ligatureFirstLetters.push_back(lig.Letters[0]);
 
     const std::pair<char32_t, char32_t> pairs[] = {
         {0x0028, 0x0029}, {0x003C, 0x003E}, {0x005B, 0x005D}, {0x007B, 0x007D},
         {0xFF08, 0xFF09}, {0xFF1C, 0xFF1E}, {0xFF3B, 0xFF3D}, {0xFF5B, 0xFF5D},
     };
     for (const auto& [open, close] : pairs) {
-      brackets.emplace_back(open, close);
-      brackets.emplace_back(close, open);
+      _bracketOppositeUnicodeMap.emplace_back(open, close);
+      _bracketOppositeUnicodeMap.emplace_back(close, open);
     }
   }
 };
@@ -70,16 +71,16 @@ const Tables& T() {
 
 const ArabicLetter* UnicodeContextualMapping::GetArabicLetter(char32_t letter) {
   if (letter < kTableFirst || letter >= kTableFirst + 256) return nullptr;
-  const ArabicLetter& entry = T().letters[letter - kTableFirst];
+  const ArabicLetter& entry = T()._generalUnicodeMap[letter - kTableFirst];
   return entry.IsolatedUnicode ? &entry : nullptr;
 }
 
 bool UnicodeContextualMapping::CheckIfCouldBeLigature(char32_t letter) {
-  const auto& firsts = T().ligatureFirstLetters;
+  const auto& firsts = T()._ligatureFirstLetters;
   return std::find(firsts.begin(), firsts.end(), letter) != firsts.end();
 }
 
-const std::vector<ArabicLigatureLetter>& UnicodeContextualMapping::Ligatures() { return T().ligatures; }
+const std::vector<ArabicLigatureLetter>& UnicodeContextualMapping::Ligatures() { return T()._ligatureUnicodeMap; }
 
 char32_t UnicodeContextualMapping::Opposite(char32_t c) {
   // Every bracket is one of these ASCII characters or a full-width form; anything else is
@@ -87,7 +88,7 @@ char32_t UnicodeContextualMapping::Opposite(char32_t c) {
   if (c < 0x80 ? (c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']' && c != '{' && c != '}')
                : (c < 0xFF08 || c > 0xFF5D))
     return 0;
-  for (const auto& [from, to] : T().brackets)
+  for (const auto& [from, to] : T()._bracketOppositeUnicodeMap)
     if (from == c) return to;
   return 0;
 }
@@ -98,7 +99,7 @@ bool UnicodeContextualMapping::LigatureConvert(CharacterInfoCollection& collecti
   const char32_t letter = first->Character;
   const int n = std::min(5, collection.Count() - index);
   for (int length = n; length >= 0; --length) {
-    for (const ArabicLigatureLetter& lig : T().ligatures) {
+    for (const ArabicLigatureLetter& lig : T()._ligatureUnicodeMap) {
       if (lig.Letters.empty() || lig.Letters[0] != letter) continue;
       if (static_cast<int>(lig.Letters.size()) != length) continue;
       bool equal = true;

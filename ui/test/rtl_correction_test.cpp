@@ -2,7 +2,10 @@
 // again, and its right-to-left switch.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Application.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
@@ -223,6 +226,32 @@ TEST_F(RTLCorrectionTest, TheTextGeneratorBreaksAtSpacesAndInLongWords) {
     for (const auto& line : text->cachedTextGenerator().lines) got.push_back(line.startCharIdx);
     EXPECT_EQ(got, starts) << content;
   }
+}
+
+TEST_F(RTLCorrectionTest, TemplateFieldsAndCopies) {
+  RTLCorrection* c = Make("");
+  c->SetFields(nlohmann::json{{"NumberStyle", 2}, {"FlipBracket", true}});
+  EXPECT_EQ(c->NumberStyle, NumberStyles::Persian_Urdu);
+  EXPECT_TRUE(c->FlipBracket);
+  c->SetFields(nlohmann::json{{"NumberStyle", 7}, {"FlipBracket", "yes"}});  // ignored
+  EXPECT_EQ(c->NumberStyle, NumberStyles::Persian_Urdu);
+  EXPECT_TRUE(c->FlipBracket);
+  text->SetFields(nlohmann::json{{"text", "t"}, {"fontSize", 30}, {"alignment", 3}});
+  EXPECT_EQ(text->text(), "t");
+  EXPECT_EQ(text->fontSize(), 30);
+  EXPECT_EQ(text->alignment, TextAnchor::MiddleLeft);
+
+  // Instantiate copies components through the registry.
+  Engine::ComponentRegistry::Register<Engine::UI::Text>("Engine.UI.Text");
+  Engine::ComponentRegistry::Register<RTLCorrection>("RTLCorrection");
+  Engine::Ref<Engine::GameObject> copy = Engine::Object::Instantiate(*c->gameObject());
+  ASSERT_TRUE(copy);
+  auto* copied = copy->GetComponent<RTLCorrection>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->NumberStyle, NumberStyles::Persian_Urdu);
+  EXPECT_TRUE(copied->FlipBracket);
+  ASSERT_NE(copy->GetComponent<Engine::UI::Text>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Engine::UI::Text>()->fontSize(), 30);
 }
 
 TEST_F(RTLCorrectionTest, LuaSurface) {
