@@ -1,7 +1,8 @@
 // The right-to-left correction against FriBidi on the same 10,000 lines of Arabic words mixed
-// with numbers, Latin words and punctuation, UTF-8 in and UTF-8 out on both sides: RTLCorrecter.Correct (shaping, lam-alef
-// ligatures, reordering) against FriBidi's UTF-8 conversion, Arabic shaping with ligatures and
-// line reordering in a right-to-left paragraph. Prints our time over FriBidi's.
+// with numbers, Latin words and punctuation, UTF-8 in and UTF-8 out on both sides:
+// RTLCorrecter.Correct (shaping, lam-alef ligatures, reordering) against FriBidi's UTF-8
+// conversion, Arabic shaping with ligatures and line reordering in a right-to-left paragraph.
+// Prints our time over FriBidi's.
 #include <benchmark/benchmark.h>
 #include <fribidi.h>
 
@@ -21,7 +22,8 @@ constexpr size_t kLines = 10000;
 const std::vector<std::string>& Lines() {
   static const std::vector<std::string> lines = [] {
     std::vector<std::string> out;
-    for (const auto& line : RtlTest::ArabicLines(kLines, true, 11, true)) out.push_back(Halvorn::UI::TextCodePoints::ToUtf8(line));
+    for (const auto& line : RtlTest::ArabicLines(kLines, true, 11, true))
+      out.push_back(Halvorn::UI::TextCodePoints::ToUtf8(line));
     return out;
   }();
   return lines;
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("RTLCorrecter.Correct (10,000 lines) vs FriBidi shaping and reordering", "BM_RTLCorrecter_Correct",
-                      "BM_FriBidi_ShapeReorder");
+  reporter.PrintRatio("RTLCorrecter.Correct (10,000 lines) vs FriBidi shaping and reordering",
+                      "BM_RTLCorrecter_Correct", "BM_FriBidi_ShapeReorder");
   benchmark::Shutdown();
   return 0;
 }

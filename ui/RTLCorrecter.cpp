@@ -52,8 +52,11 @@ bool IsNumberTerminator(char32_t c, char32_t neighbour) {
   return IsDigit(neighbour) && u_charDirection(static_cast<UChar32>(c)) == U_EUROPEAN_NUMBER_TERMINATOR;
 }
 
-bool IsOpening(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN; }
-bool IsClosing(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_CLOSE; }
+int32_t BracketType(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+}
+bool IsOpening(char32_t c) { return BracketType(c) == U_BPT_OPEN; }
+bool IsClosing(char32_t c) { return BracketType(c) == U_BPT_CLOSE; }
 
 // Which characters are drawn in the right-to-left stream. Arabic letters are; a run of other
 // characters keeps its left-to-right order, except the neutrals at its two ends that face

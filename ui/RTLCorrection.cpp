@@ -180,10 +180,9 @@ void RTLCorrection::Correct() {
     Engine::UI::Canvas::ForceUpdateCanvases();
     const auto& lines = txt->cachedTextGenerator().lines;
     for (size_t k = 0; k < lines.size(); ++k) {
-      const size_t from = std::min(static_cast<size_t>(std::max(lines[k].startCharIdx, 0)), content.size());
-      const size_t to = k + 1 < lines.size()
-                            ? std::clamp(static_cast<size_t>(std::max(lines[k + 1].startCharIdx, 0)), from, content.size())
-                            : content.size();
+      auto index = [&](int charIdx) { return std::min(static_cast<size_t>(std::max(charIdx, 0)), content.size()); };
+      const size_t from = index(lines[k].startCharIdx);
+      const size_t to = k + 1 < lines.size() ? std::max(index(lines[k + 1].startCharIdx), from) : content.size();
       Halvorn::UI::TextCodePoints::AppendUtf8(
           accumulator, Trim(ReverseWords(std::u32string_view(content).substr(from, to - from))));
       accumulator.push_back('\n');

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CorrectCases,
     ::testing::Values(
-        Case{"Hindu digits after a word and a space", U"\u0628\u0627 12", U"\u0661\u0662 \uFE8E\uFE91", NumberStyles::Hindu},
+        Case{"Hindu digits after a word and a space", U"\u0628\u0627 12", U"\u0661\u0662 \uFE8E\uFE91",
+             NumberStyles::Hindu},
         Case{"all digits Hindu", U"0123456789", U"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669",
              NumberStyles::Hindu},
         Case{"all digits Persian_Urdu", U"0123456789",
