@@ -18,7 +18,8 @@ void ExpectEqualToFriBidi(bool withNumbers, unsigned seed, bool withLatin = fals
   RtlTest::FriBidiReference fribidi;
   int compared = 0;
   for (const std::u32string& line : RtlTest::ArabicLines(3000, withNumbers, seed, withLatin)) {
-    const std::u32string ours = RTLCorrecter::Correct(line, false, NumberStyles::Arabic);
+    // FriBidi mirrors the brackets it draws right to left, as FlipBracket asks.
+    const std::u32string ours = RTLCorrecter::Correct(line, true, NumberStyles::Arabic);
     const std::u32string reference = fribidi.Visual(line);
     ASSERT_EQ(Hex(ours), Hex(reference)) << "line:" << Hex(line);
     ++compared;
@@ -30,7 +31,7 @@ TEST(RtlFriBidi, ArabicLinesEqualFriBidi) { ExpectEqualToFriBidi(false, 1); }
 
 TEST(RtlFriBidi, ArabicLinesWithNumbersEqualFriBidi) { ExpectEqualToFriBidi(true, 2); }
 
-TEST(RtlFriBidi, ArabicLinesWithNumbersLatinWordsAndMarksEqualFriBidi) { ExpectEqualToFriBidi(true, 3, true); }
+TEST(RtlFriBidi, ArabicLinesWithNumbersLatinWordsBracketsAndMarksEqualFriBidi) { ExpectEqualToFriBidi(true, 3, true); }
 
 TEST(RtlFriBidi, TheReferenceShapesAndLigates) {
   // A check of the reference itself: seen, lam, alef, meem.

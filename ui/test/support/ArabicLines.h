@@ -11,7 +11,8 @@ namespace RtlTest {
 // both sides in the Unicode joining data; and numbers, joined by single spaces. With `withNumbers` a word and a
 // number alternate at random, but two numbers never touch: FriBidi places numbers separated by
 // a space from right to left, the correction keeps such a run in one left-to-right piece. With
-// `withLatin` Latin words stand in for numbers too, and words end in marks now and then.
+// `withLatin` Latin words stand in for numbers too, and words are now and then bracketed or end
+// in a mark.
 inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, unsigned seed, bool withLatin = false) {
   static const char32_t marks[] = {U'!', U'.', U'?', 0x060C /* Arabic comma */, 0x061F /* Arabic question mark */};
   static const char32_t letters[] = {
@@ -31,6 +32,8 @@ inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, u
     bool lastWasNumber = false;
     for (int t = 0; t < tokens; ++t) {
       if (!line.empty()) line.push_back(U' ');
+      const bool bracketed = withLatin && pick(0, 7) == 0;
+      if (bracketed) line.push_back(U'(');
       if (withNumbers && !lastWasNumber && t > 0 && pick(0, 3) == 0) {
         if (withLatin && pick(0, 1) == 0)
           for (int l = pick(1, 6); l > 0; --l) line.push_back(static_cast<char32_t>(U'a' + pick(0, 25)));
@@ -41,6 +44,7 @@ inline std::vector<std::u32string> ArabicLines(size_t count, bool withNumbers, u
         for (int l = pick(1, 7); l > 0; --l) line.push_back(letters[pick(0, sizeof letters / sizeof *letters - 1)]);
         lastWasNumber = false;
       }
+      if (bracketed) line.push_back(U')');
       if (withLatin && pick(0, 5) == 0) line.push_back(marks[pick(0, sizeof marks / sizeof *marks - 1)]);
     }
     lines.push_back(std::move(line));
