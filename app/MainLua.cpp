@@ -29,6 +29,8 @@
 #include "resources/ResourcePath.h"
 #include "sdk/SdkLua.h"
 #include "ui/FUIUtils.h"
+#include "ui/RTLCorrecter.h"
+#include "ui/RTLCorrection.h"
 
 namespace Halvorn {
 
@@ -103,6 +105,8 @@ void RegisterFrameworkLua() {
   RegisterAudioManagerLua();
   halvornsdk::RegisterSdkLua();
   RegisterCityLua();
+  ArabicShaping::RegisterRTLCorrecterLua();
+  RegisterRTLCorrectionLua();
 }
 
 }  // namespace Halvorn

@@ -2,7 +2,7 @@
 // The rectangle of a UI object. In this stand-in it sits beside the object's Transform (which
 // keeps the placement) and holds the rectangle's size delta: its size minus the size its anchors
 // span.
-#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Vector2.h"
 
 namespace Engine {
@@ -10,6 +10,13 @@ namespace Engine {
 class RectTransform : public Component {
  public:
   Vector2 sizeDelta;
+  // Resizes and sets the transform's changed flag, which watchers of a layout read.
+  void SetSizeDelta(Vector2 value);
 };
+
+inline void RectTransform::SetSizeDelta(Vector2 value) {
+  sizeDelta = value;
+  if (Transform* t = transform()) t->hasChanged = true;
+}
 
 }  // namespace Engine

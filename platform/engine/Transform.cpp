@@ -39,12 +39,16 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vector3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  hasChanged = true;
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();
+  hasChanged = true;
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -56,7 +60,10 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetLossyScale(Vector3 world) { localScale_ = parent_ ? Divide(world, parent_->lossyScale()) : world; }
+void Transform::SetLossyScale(Vector3 world) {
+  localScale_ = parent_ ? Divide(world, parent_->lossyScale()) : world;
+  hasChanged = true;
+}
 
 void Transform::Translate(Vector3 translation, bool relativeToSelf) {
   SetPosition(position() + (relativeToSelf ? TransformDirection(translation) : translation));
@@ -65,7 +72,7 @@ void Transform::Translate(Vector3 translation, bool relativeToSelf) {
 void Transform::Rotate(Vector3 eulers, bool relativeToSelf) {
   Quaternion q = Quaternion::Euler(eulers);
   if (relativeToSelf)
-    localRotation_ = (localRotation_ * q).normalized();
+    SetLocalRotation(localRotation_ * q);
   else
     SetRotation(q * rotation());
 }
@@ -123,6 +130,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Transform* oldParent = parent_;
   std::unique_ptr<GameObject> me = TakeFromSiblings();
   parent_ = newParent;
+  hasChanged = true;
   SiblingList()->push_back(std::move(me));
   if (worldPositionStays) {
     SetPosition(worldPos);

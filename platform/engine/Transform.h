@@ -23,14 +23,27 @@ class Transform : public Component {
   Transform();
   ~Transform() override;
 
+  // Set by every change of placement or parent (and of a RectTransform's size); only its readers
+  // reset it, as the engine's flag.
+  bool hasChanged = true;
+
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 v) { localPosition_ = v; }
+  void SetLocalPosition(Vector3 v) {
+    localPosition_ = v;
+    hasChanged = true;
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    hasChanged = true;
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 v) { localScale_ = v; }
+  void SetLocalScale(Vector3 v) {
+    localScale_ = v;
+    hasChanged = true;
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);

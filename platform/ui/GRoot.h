@@ -17,6 +17,10 @@ class GRoot {
   int designHeight() const { return designHeight_; }
   ScreenMatchMode matchMode() const { return matchMode_; }
 
+  // The right-to-left mode (Arabic UI): engine texts are corrected for right-to-left while it is on.
+  bool rightToLeft() const { return rightToLeft_; }
+  void SetRightToLeft(bool value) { rightToLeft_ = value; }
+
   // Back to a fresh process (tests).
   void Reset();
 
@@ -25,6 +29,7 @@ class GRoot {
   int designWidth_ = 0;
   int designHeight_ = 0;
   ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
+  bool rightToLeft_ = false;
 };
 
 }  // namespace UIPackage

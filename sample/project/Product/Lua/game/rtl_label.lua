@@ -1,0 +1,2 @@
+-- The Lua class of the right-to-left sample label (game/rtl).
+return require("game/rtl").Label
