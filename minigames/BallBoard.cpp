@@ -81,9 +81,9 @@ BallGame* BallBoard::BuildBoard(GameObject& parent) {
   GameObject* host = Child(parent, "BallGame", Vector3());
   BallGame* game = host->AddComponent<BallGame>().Get();
 
-  for (int i = 0; i < 3; ++i) game->root.push_back(Ref<GameObject>(Child(parent, fmt::format("Outlet{}", i), Vector3(-0.6f + 0.6f * i, 3.f))));
+  for (int i = 0; i < 3; ++i) game->root.push_back(Ref<GameObject>(Child(parent, fmt::format("Outlet{}", i), Vector3(-0.75f + 0.6f * i, 3.f))));
   // Staggered rows of pegs; those on the left are "Circle1", those on the right "Circle2".
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 3; ++row) {
     float y = 2.2f - 0.6f * row;
     float shift = row % 2 ? 0.3f : 0.f;
     for (int col = 0; col < 5; ++col) {
@@ -99,7 +99,7 @@ BallGame* BallBoard::BuildBoard(GameObject& parent) {
   Box(parent, "WallLeft", Vector3(-1.6f, 1.6f), {0.1f, 4.4f});  // ends above the floor: rolled balls leave there
   Box(parent, "bottom", Vector3(0.f, -1.f), {3.2f, 0.1f});
   for (int i = 0; i < 5; ++i) {
-    Box(parent, fmt::format("ScoreArea{}", i), Vector3(-1.2f + 0.6f * i, -0.6f), {0.6f, 0.6f}, true);
+    Box(parent, fmt::format("ScoreArea{}", i), Vector3(-1.2f + 0.6f * i, -0.4f), {0.6f, 0.5f}, true);
     GameObject* area = Engine::GameObject::Find(fmt::format("ScoreArea{}", i));
     auto score = area->AddComponent<ScoreArea>();
     score->score = i < 2 ? 10 * (i + 1) : i == 2 ? 50 : 10 * (5 - i);
