@@ -6,6 +6,7 @@
 
 #include "minigames/BallCollisionDetector.h"
 #include "minigames/ScoreArea.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/BoxCollider2D.h"
 #include "platform/engine/CircleCollider2D.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -151,6 +152,13 @@ Engine::Routine BallBoard::Session() {
   auto release = [](Engine::KeyCode key) { Press(key, false); };
   BallGame* g = game.Get();
   if (!g) co_return;
+  // The sandbox asks for 60 frames a second when it starts; inside the sample the game owns the
+  // frame rate, so it gets its own back before the next frame.
+  int frameRate = Engine::Application::targetFrameRate;
+  int vSync = Engine::QualitySettings::vSyncCount;
+  co_yield Engine::WaitForEndOfFrame{};
+  Engine::Application::targetFrameRate = frameRate;
+  Engine::QualitySettings::vSyncCount = vSync;
   Engine::Coroutine tilt = StartCoroutine(TiltBottle());
 
   // Free balls: not recorded, counted in the statistics.
