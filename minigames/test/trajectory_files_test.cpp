@@ -211,8 +211,11 @@ TEST_F(TrajectoryFilesTest, GroupsAreCappedAndDuplicatesMerged) {
   EXPECT_EQ(*names.begin(), "trajectory_0000");
   EXPECT_EQ(*names.rbegin(), "trajectory_0024");
   // The first of the two identical sequences stays.
-  for (auto& t : game->recordedTrajectories)
-    if (t.colliderKey == "same") EXPECT_EQ(t.px.size(), 2u);
+  for (auto& t : game->recordedTrajectories) {
+    if (t.colliderKey == "same") {
+      EXPECT_EQ(t.px.size(), 2u);
+    }
+  }
 }
 
 TEST_F(TrajectoryFilesTest, RefusedSavesChangeNothing) {

@@ -129,15 +129,13 @@ TEST_F(TrajectoryReplayTest, OneSampleShowsForOneStepWithoutTheCompletionMessage
 TEST_F(TrajectoryReplayTest, ADeactivatedBallEndsTheReplay) {
   BallGame* game = NewReplayGame();
   game->LoadAndReplaySingleFile(File(Samples({{0, 0, 0}, {0.1f, 0, 0}, {0.2f, 0, 0}, {0.3f, 0, 0}})));
-  Engine::GameObject* ball = game->replayBalls[0].Get();
+  Engine::Ref<Engine::GameObject> ball = game->replayBalls[0];
   driver.Step(kStep);
   ball->SetActive(false);
-  driver.Step(kStep);
-  ExpectPose(*ball, {0.f, 0.f, 0.f});  // no move once it is out of the scene
-  driver.Run(3, kStep);
+  driver.Step(kStep);  // the next check sees it gone: no more moves, the end at once
+  EXPECT_FALSE(ball);
   EXPECT_FALSE(game->isReplaying);
   EXPECT_EQ(log.Count("轨迹回放完成"), 1);
-  EXPECT_FALSE(game->replayBalls[0]);
 }
 
 TEST_F(TrajectoryReplayTest, StoppingAReplayEndsItsRoutineAndBall) {
