@@ -1,4 +1,4 @@
-// The 2D physics layer against Box2D used directly: 200 balls dropped on a boxed pegboard of 60
+// The 2D physics layer against Box2D used directly: 100 balls dropped on a boxed pegboard of 60
 // pegs, one second (50 fixed steps) from release. Ours steps through Physics2D::Simulate, which
 // copies moved transforms to bodies, steps, writes the bodies back to their transforms and
 // delivers the buffered contacts to a receiver on each ball; the baseline builds the same bodies
@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kBalls = 200, kPegRows = 6, kPegCols = 10, kSteps = 50;
+constexpr int kBalls = 100, kPegRows = 6, kPegCols = 10, kSteps = 50;
 constexpr float kStep = 0.02f;
 
 float PegX(int row, int col) { return -2.7f + 0.6f * col + (row % 2) * 0.3f; }
 float PegY(int row) { return 3.f - 0.6f * row; }
-float BallX(int i) { return -2.5f + 5.f * static_cast<float>(i % 50) / 50.f; }
-float BallY(int i) { return 4.f + 0.25f * static_cast<float>(i / 50); }
+float BallX(int i) { return -2.5f + 5.f * static_cast<float>(i % 25) / 25.f; }
+float BallY(int i) { return 4.f + 0.25f * static_cast<float>(i / 25); }
 
 int g_contacts = 0;
 
@@ -119,7 +119,7 @@ void BM_Box2D_Step(benchmark::State& state) {
       shape.m_radius = 0.1f;
       b2FixtureDef fixture;
       fixture.shape = &shape;
-      fixture.density = 1.f;
+      fixture.density = 1.f / (b2_pi * 0.1f * 0.1f);  // mass 1, as the rigid bodies have
       fixture.friction = 0.4f;
       world->CreateBody(&def)->CreateFixture(&fixture);
     }
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("one second of 200 balls on a pegboard vs Box2D alone", "BM_Physics2D_Simulate", "BM_Box2D_Step");
+  reporter.PrintRatio("one second of 100 balls on a pegboard vs Box2D alone", "BM_Physics2D_Simulate", "BM_Box2D_Step");
   benchmark::Shutdown();
   return 0;
 }
