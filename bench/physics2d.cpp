@@ -42,7 +42,6 @@ void BuildScene() {
     go->transform()->SetPosition(at);
     auto c = go->AddComponent<BoxCollider2D>();
     c->size = size;
-    c->Rebuild();
   };
   box({0.f, -1.5f}, {7.f, 0.2f});
   box({-3.3f, 2.f}, {0.2f, 7.f});
@@ -53,7 +52,6 @@ void BuildScene() {
       peg->transform()->SetPosition({PegX(r, c), PegY(r)});
       auto circle = peg->AddComponent<CircleCollider2D>();
       circle->radius = 0.08f;
-      circle->Rebuild();
     }
   for (int i = 0; i < kBalls; ++i) {
     Ref<GameObject> ball = GameObject::Create("ball");
@@ -61,7 +59,6 @@ void BuildScene() {
     ball->AddComponent<Rigidbody2D>()->collisionDetectionMode = CollisionDetectionMode2D::Continuous;
     auto circle = ball->AddComponent<CircleCollider2D>();
     circle->radius = 0.1f;
-    circle->Rebuild();
     ball->AddComponent<Counter>();
   }
 }

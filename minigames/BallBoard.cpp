@@ -39,7 +39,6 @@ void Box(GameObject& parent, const std::string& name, Vector3 center, Engine::Ve
   auto box = go->AddComponent<Engine::BoxCollider2D>();
   box->size = size;
   box->isTrigger = trigger;
-  box->Rebuild();  // the shape follows the size set after it was added
 }
 
 std::shared_ptr<Engine::GameObjectTemplate> BallTemplate() {
@@ -93,7 +92,6 @@ BallGame* BallBoard::BuildBoard(GameObject& parent) {
       GameObject* peg = Child(parent, x < 0.f ? "Circle1" : "Circle2", Vector3(x, y));
       auto circle = peg->AddComponent<Engine::CircleCollider2D>();
       circle->radius = 0.08f;
-      circle->Rebuild();
     }
   }
   Box(parent, "WallRight", Vector3(1.6f, 1.5f), {0.1f, 5.f});
@@ -222,7 +220,7 @@ Engine::Routine BallBoard::TiltBottle() {
       auto& m = *b->clonedLiquidMaterial();
       Engine::Vector4 f = m.GetVector(WaterSortLiquidTest::LayerFracId);
       EngineLog::Log(fmt::format("BallBoard: bottle at {0:.1f} degrees: pour {1:.2f}, layers ({2:.2f}, {3:.2f}, {4:.2f}, {5:.2f}), fill {6:.2f}, tilt {7:.1f}",
-                                 b->LastSampledAngleDeg(), b->LastPourProgress(), f.x, f.y, f.z, f.w,
+                                 b->LastSampledAngleDeg(), b->LastPourProgress() + 0.f, f.x, f.y, f.z, f.w,
                                  m.GetFloat(WaterSortLiquidTest::LiquidFillId), m.GetFloat(WaterSortLiquidTest::LiquidTiltAngleId)));
     }
     co_yield Engine::WaitForSeconds(0.05f);

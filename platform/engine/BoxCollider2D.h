@@ -14,6 +14,7 @@ class BoxCollider2D : public Collider2D {
 
  protected:
   b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vector2 scale) const override;
+  std::vector<float> ShapeSettings() const override { return {size.x, size.y}; }
 };
 
 }  // namespace Engine

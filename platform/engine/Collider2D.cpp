@@ -90,9 +90,19 @@ void Collider2D::Rebuild() {
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   Vector3 s = transform()->lossyScale();
   fixture_ = MakeFixture(*body, def, Vector2(std::fabs(s.x), std::fabs(s.y)));
+  builtSettings_ = AllSettings();
   ApplyMaterial();
   if (rb && rigidbody_) rb->PreStep();  // the body's mass follows its new shape
 }
+
+std::vector<float> Collider2D::AllSettings() const {
+  std::vector<float> all = ShapeSettings();
+  Vector3 s = transform()->lossyScale();
+  all.insert(all.end(), {isTrigger ? 1.f : 0.f, offset.x, offset.y, std::fabs(s.x), std::fabs(s.y)});
+  return all;
+}
+
+bool Collider2D::ShapeChanged() const { return fixture_ && AllSettings() != builtSettings_; }
 
 void Collider2D::ApplyMaterial() {
   if (!fixture_ || generation_ != Physics2D::Generation() || (!ownBody_ && !attachedRigidbody())) return;

@@ -2,6 +2,7 @@
 // Base of the 2D shapes. A shape lives on its object's active Rigidbody2D, or on a static body of
 // its own when the object has none; it exists while the component is active and enabled.
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,8 +37,10 @@ class Collider2D : public Component {
   // The shape's world box; centre at the object's position and zero size without a shape.
   Bounds bounds() const;
 
-  // For the physics layer: drops the shape and makes it again where it belongs now.
+  // For the physics layer: drops the shape and makes it again where it belongs now. The layer
+  // does this before each step for a shape whose settings (or object scale) changed since.
   void Rebuild();
+  bool ShapeChanged() const;
   void ApplyMaterial();
   void SyncStaticBody();
 
@@ -46,11 +49,14 @@ class Collider2D : public Component {
   void OnDisable() override;
   // The shape in body space (scale applied), made into a fixture from `def`.
   virtual b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vector2 scale) const = 0;
+  // The type's own shape settings, compared before each step.
+  virtual std::vector<float> ShapeSettings() const = 0;
   void CopyCommon(const Collider2D& source);
   void SetCommonFields(const nlohmann::json& fields);
 
  private:
   void Detach();
+  std::vector<float> AllSettings() const;
 
   b2Fixture* fixture_ = nullptr;
   b2Body* ownBody_ = nullptr;       // the static body when there is no Rigidbody2D
@@ -60,6 +66,7 @@ class Collider2D : public Component {
   Vector2 syncedPosition_;
   float syncedAngle_ = 0.f;
   std::shared_ptr<PhysicsMaterial2D> sharedMaterial_;
+  std::vector<float> builtSettings_;  // what fixture_ was made from
 };
 
 }  // namespace Engine

@@ -116,6 +116,12 @@ void Physics2D::Simulate(float step) {
     if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) bodies[rb->GetInstanceID()] = rb;
     else if (auto* col = dynamic_cast<Collider2D*>(c)) statics[col->GetInstanceID()] = col;
   }
+  // Shapes whose settings changed since they were made are made again first.
+  std::vector<Collider2D*> changed;
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer); c && c->ShapeChanged()) changed.push_back(c);
+  for (Collider2D* c : changed) c->Rebuild();
   for (auto& [id, col] : statics) col->SyncStaticBody();
   for (auto& [id, rb] : bodies) rb->PreStep();
 

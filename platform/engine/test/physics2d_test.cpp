@@ -45,7 +45,6 @@ class Physics2DTest : public ::testing::Test {
     go->transform()->SetPosition(at);
     go->AddComponent<Rigidbody2D>();
     go->AddComponent<CircleCollider2D>()->radius = radius;
-    go->GetComponent<CircleCollider2D>()->Rebuild();
     return go.Get();
   }
   GameObject* Floor(const std::string& name, float y, bool trigger = false) {
@@ -54,7 +53,6 @@ class Physics2DTest : public ::testing::Test {
     auto box = go->AddComponent<BoxCollider2D>();
     box->size = {10.f, 0.2f};
     box->isTrigger = trigger;
-    box->Rebuild();
     return go.Get();
   }
 
@@ -105,6 +103,20 @@ TEST_F(Physics2DTest, AReceiverMayRemoveTheBodyItHearsAbout) {
   EXPECT_NEAR(ball->transform()->position().y, 5.f, 0.01f);
 }
 
+TEST_F(Physics2DTest, ChangedShapeSettingsTakeEffectAtTheNextStep) {
+  GameObject* ball = Ball(Vector3(0.f, 1.f));
+  Floor("floor", 0.f);
+  driver.Run(60, 0.02);
+  ASSERT_NEAR(ball->transform()->position().y, 0.35f, 0.02f);
+  ball->GetComponent<CircleCollider2D>()->radius = 0.5f;
+  driver.Run(30, 0.02);
+  EXPECT_NEAR(ball->transform()->position().y, 0.6f, 0.02f);  // pushed up by the larger shape
+  EXPECT_NEAR(ball->GetComponent<CircleCollider2D>()->bounds().extents.x, 0.5f, 1e-5f);
+  ball->transform()->SetLocalScale(Vector3(2.f, 2.f, 1.f));
+  driver.Run(30, 0.02);
+  EXPECT_NEAR(ball->transform()->position().y, 1.1f, 0.02f);
+}
+
 TEST_F(Physics2DTest, TriggersReportOverlapsAndDoNotStopBodies) {
   GameObject* ball = Ball(Vector3(0.f, 1.f));
   auto log = ball->AddComponent<ContactLog>();
@@ -150,14 +162,12 @@ std::vector<float> RunPegboard(FrameDriver& driver) {
       Ref<GameObject> peg = GameObject::Create("peg");
       peg->transform()->SetPosition(Vector3(-1.5f + 0.6f * col + (row % 2) * 0.3f, 3.f - 0.6f * row));
       peg->AddComponent<CircleCollider2D>()->radius = 0.08f;
-      peg->GetComponent<CircleCollider2D>()->Rebuild();
     }
   for (int i = 0; i < 8; ++i) {
     Ref<GameObject> go = GameObject::Create("ball");
     go->transform()->SetPosition(Vector3(-0.7f + 0.2f * i, 4.f));
     go->AddComponent<Rigidbody2D>()->collisionDetectionMode = CollisionDetectionMode2D::Continuous;
     go->AddComponent<CircleCollider2D>()->radius = 0.1f;
-    go->GetComponent<CircleCollider2D>()->Rebuild();
     balls.push_back(go.Get());
   }
   driver.Run(120, 0.02);
