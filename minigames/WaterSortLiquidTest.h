@@ -12,6 +12,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Mathf.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Vector4.h"
 
