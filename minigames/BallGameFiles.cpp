@@ -184,7 +184,7 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
     std::string folderName = SaveFolderName(started);
     // A second save within the same second gets a folder of its own.
     for (int n = 1; fs::exists(fs::path(base) / folderName); ++n) folderName = SaveFolderName(started) + "_" + std::to_string(n);
-    std::string saveFolder = (fs::path(base) / folderName).string();
+    std::string saveFolder = ChildPath(base, folderName);
     EngineLog::Log("轨迹数据保存路径: " + saveFolder);
     if (EnsureFolder(base)) EngineLog::Log("创建基础目录: " + base);
     if (EnsureFolder(saveFolder)) EngineLog::Log("创建轨迹文件夹: " + saveFolder);
