@@ -10,6 +10,7 @@
 
 #include "minigames/BallCollisionDetector.h"
 #include "minigames/test/MiniGameFixture.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Rigidbody2D.h"
 
 using Engine::LogType;
@@ -158,6 +159,27 @@ TEST_F(BallGameTest, OutletErrorsChangeNothing) {
   EXPECT_TRUE(game->activeBalls.empty());
   EXPECT_EQ(game->ballCount, 0);
   EXPECT_EQ(log.Count("对象池初始化完成，预创建了 20 个球体"), 1);
+  EXPECT_EQ(Engine::Application::targetFrameRate, 60);
+}
+
+TEST_F(BallGameTest, PoolGrowsWhenEmptyAndBallsReportToTheirGame) {
+  BallGame* game = NewBoard();
+  for (int i = 0; i < 25; ++i) game->SpawnBall();
+  EXPECT_EQ(game->activeBalls.size(), 25u);  // five more than the pool held
+  EXPECT_TRUE(game->ballPool.empty());
+  for (auto& ball : game->activeBalls) {
+    ASSERT_TRUE(ball->activeSelf());
+    auto* detector = ball->GetComponent<BallCollisionDetector>();
+    ASSERT_NE(detector, nullptr);
+    EXPECT_EQ(detector->ballGame.Get(), game);
+    EXPECT_EQ(ball->GetComponent<Engine::Rigidbody2D>()->sharedMaterial(), game->ballMaterial2D);
+    float dx = ball->transform()->position().x;
+    bool nearAnOutlet = false;
+    for (auto& outlet : game->root) nearAnOutlet |= std::fabs(dx - outlet->transform()->position().x) <= 0.1f + 1e-5f;
+    EXPECT_TRUE(nearAnOutlet) << dx;
+  }
+  game->ClearAllBalls();
+  EXPECT_EQ(game->ballPool.size(), 25u);
 }
 
 TEST_F(BallGameTest, SweepReleasesEvenlyAndNeverAtTheUpperEnd) {
