@@ -225,6 +225,35 @@ TEST_F(BallGameTest, DigitWithoutSweepSettingsStartsARecordingOnly) {
   EXPECT_EQ(log.Count("轨迹数据保存路径: "), 1);
 }
 
+TEST_F(BallGameTest, KeysReachTheirActions) {
+  BallGame* game = NewBoard();
+  struct Case {
+    Engine::KeyCode key;
+    const char* logged;
+  };
+  for (const Case& c : std::vector<Case>{{Engine::KeyCode::Mouse1, "没有球体信息，无法计算概率"},
+                                         {Engine::KeyCode::I, "没有轨迹数据"},
+                                         {Engine::KeyCode::L, "轨迹数据加载路径: "}}) {
+    log.Clear();
+    Press(c.key);
+    EXPECT_EQ(log.Count(c.logged), 1) << static_cast<int>(c.key);
+  }
+  // A finger that goes down releases one ball; holding it releases no more.
+  Engine::Input::SetTouch(0, {10.f, 10.f});
+  driver.Run(3, 0.02);
+  Engine::Input::EndTouch(0);
+  driver.Step(0.02);
+  EXPECT_EQ(game->ballCount, 1);
+  // Two digits in one frame: the lower one acts.
+  game->traverseInfos = {{1, 1}};
+  Engine::Input::SetKey(Engine::KeyCode::Alpha4, true);
+  Engine::Input::SetKey(Engine::KeyCode::Alpha2, true);
+  driver.Step(0.02);
+  EXPECT_EQ(log.Count("开始遍历模式 - 出球口 2 "), 1);
+  EXPECT_EQ(log.Count("无效的出球口索引"), 0);  // outlet 3 (key 4) does not exist: it did not act
+  EXPECT_EQ(game->traverseRootIndex, 1);
+}
+
 TEST_F(BallGameTest, RefusedSaveKeepsTheRecordingOn) {
   BallGame* game = NewBoard();
   Press(Engine::KeyCode::R);
