@@ -18,6 +18,7 @@
 #include "luaenv/XLuaEvent.h"
 #include "media/AudioManagerLua.h"
 #include "media/WwiseManagerLua.h"
+#include "minigames/BallBoardLua.h"
 #include "platform/audio/SoundEngineLua.h"
 #include "resources/ResourcePath.h"
 #include "platform/lua/Class.h"
@@ -107,6 +108,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  RegisterBallBoardLua();
 }
 
 }  // namespace Halvorn

@@ -7,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/Physics2D.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/TaskScheduler.h"
 #include "platform/engine/Time.h"
@@ -69,6 +70,7 @@ void FrameDriver::Step() {
       fixedAccumulator_ -= fixed;
       ++steps;
       Pass(Component::kFixedUpdateStep, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+      Physics2D::FixedStep();
     }
     if (fixedAccumulator_ >= fixed) fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);  // too far behind: drop
     fixedAccumulator_ = std::max(0.0, fixedAccumulator_);
@@ -114,6 +116,7 @@ void FrameDriver::SetPause(bool paused) {
 
 void FrameDriver::Reset() {
   Lifecycle::Clear();
+  Physics2D::Reset();
   RoutineRunner::Clear();
   TimedCalls::Clear();
   TaskScheduler::Reset();

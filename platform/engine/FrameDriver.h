@@ -4,8 +4,8 @@
 //      input edges rolled (Input)
 //   2. Start of components that have not started
 //   3. FixedUpdate steps: one per fixedDeltaTime of accumulated scaled time, at most
-//      maximumDeltaTime / fixedDeltaTime steps (the rest is dropped); Time::deltaTime reads
-//      fixedDeltaTime meanwhile
+//      maximumDeltaTime / fixedDeltaTime steps (the rest is dropped), each followed by the 2D
+//      physics step (Physics2D); Time::deltaTime reads fixedDeltaTime meanwhile
 //   4. Start of components made during the fixed steps, then Update
 //   5. TaskScheduler::RunFramePoint()
 //   6. routines, then timed calls (Invoke)

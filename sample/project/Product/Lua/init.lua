@@ -12,6 +12,7 @@ local sound = require "game/sound"
 local sdk = require "game/sdk"
 local citygrid = require "game/citygrid"
 local rtl = require "game/rtl"
+local minigames = require "game/minigames"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -25,6 +26,7 @@ sound.Start()
 sdk.Start(runs + 1)
 citygrid.Start()
 rtl.Start()
+if runs > 0 then minigames.Start(27) end
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")

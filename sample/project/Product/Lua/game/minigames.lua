@@ -1,0 +1,22 @@
+-- The mini-games: a pegboard session (free balls, a recorded sweep saved as trajectory files,
+-- loading and replaying one) and a water-sort bottle tilted until it has poured out. The board
+-- logs what happens; this module only starts it and reports when it is done.
+local Log = Halvorn.Log
+
+local minigames = {}
+
+function minigames.Start(seed)
+  local board = BallBoard.Create(seed)
+  Log.Info("minigames: the pegboard session starts")
+  local co = coroutine.create(function()
+    while not board.finished do
+      await(Engine.Task.DelayFrame(1))
+    end
+    Log.Info("minigames: the pegboard session is done")
+  end)
+  local ok, err = coroutine.resume(co)
+  if not ok then error(err) end
+  return board
+end
+
+return minigames
