@@ -10,6 +10,7 @@
 #include "app/LuaTest.h"
 #include "app/SceneLuaBehaviour.h"
 #include "app/XLuaEvent.h"
+#include "net/NetworkManager.h"
 #include "app/Main.h"
 #include "app/ObjectUtil.h"
 #include "app/Probes.h"
@@ -89,6 +90,7 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  RegisterNetworkManagerLua();
 }
 
 }  // namespace Halvorn

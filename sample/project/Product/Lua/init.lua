@@ -8,6 +8,7 @@ local city = require "game/city"
 local storage = require "game/storage"
 local ticker = require "game/ticker"
 local assets = require "game/assets"
+local login = require "game/login"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -17,6 +18,7 @@ Log.Info("Init: run {0} of this process", runs + 1)
 city.Start()
 storage.Start(runs + 1)
 assets.Start()
+if runs > 0 then login.Start(main) end
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
@@ -30,7 +32,7 @@ ticker.Start(function(frame)
     -- Ten times faster game time, so the idle bundles reach their unload deadline soon.
     Log.Info("Init: {0} frames later the sample game waits for the bundle collection", frame)
     Engine.Time.timeScale = 10
-  elseif frame == 240 and runs > 0 then
+  elseif frame >= 240 and runs > 0 and login.Settled() then
     Log.Info("Init: {0} frames later the sample game quits", frame)
     Engine.Application.Quit()
   end
