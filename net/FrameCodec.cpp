@@ -86,25 +86,28 @@ std::string FrameCodec::Gunzip(std::string_view data, size_t cap) {
     const auto* t = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
     guess = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
   }
-  std::string out(std::clamp<size_t>(guess, 256, cap), '\0');
+  // One byte of room past the expected end lets inflate see the stream's end in the same call;
+  // past the cap, that byte is how an over-long payload shows.
+  const size_t limit = cap + 1;
+  std::string out(std::clamp<size_t>(guess + 1, 256, limit), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());
   size_t produced = 0;
   for (;;) {
-    if (produced == out.size()) {
-      if (out.size() >= cap) throw FrameError("gzip: payload inflates beyond " + std::to_string(cap) + " bytes");
-      out.resize(std::min(out.size() * 2, cap));
-    }
+    if (produced == out.size()) out.resize(std::min(out.size() * 2, limit));
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
     zs.avail_out = static_cast<uInt>(out.size() - produced);
     const uInt before = zs.avail_out;
-    const int rc = inflate(&zs, Z_NO_FLUSH);
+    // All input is given at once, so Z_FINISH; it also spares inflate its window copy.
+    const int rc = inflate(&zs, Z_FINISH);
     produced += before - zs.avail_out;
+    if (produced > cap) throw FrameError("gzip: payload inflates beyond " + std::to_string(cap) + " bytes");
     if (rc == Z_STREAM_END) {
       if (zs.avail_in != 0) throw FrameError("gzip: trailing bytes after the stream");
       break;
     }
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0) throw FrameError("gzip: truncated stream");
+    // Out of input with room to spare: the stream is cut short. Out of room: grow and go on.
+    if (rc == Z_BUF_ERROR && zs.avail_out > 0) throw FrameError("gzip: truncated stream");
     if (rc != Z_OK && rc != Z_BUF_ERROR) throw FrameError(std::string("gzip: ") + (zs.msg ? zs.msg : "invalid data"));
   }
   out.resize(produced);
