@@ -50,7 +50,8 @@ void SocketClient::ConnectServer(const std::string& host, int32_t port) {
     }
     st->timer.expires_after(kConnectTimeout);
     st->timer.async_wait([st](const std::error_code& ec) {
-      if (ec) return;  // cancelled: the connect ended first
+      // Cancelled, or its expiry was already queued when the connect ended first.
+      if (ec || st->connected || st->closed) return;
       st->timedOut = true;
       std::error_code ignored;
       st->resolver.cancel();
