@@ -17,6 +17,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
+#include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
 #include "tools/devserver/GameServer.h"
 
@@ -44,7 +45,10 @@ package.loaded["Net/Network"] = M
 
 class NetworkManagerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegisterNetworkManagerLua(); }
+  static void SetUpTestSuite() {
+    Lua::RegisterEngineLua();
+    RegisterNetworkManagerLua();
+  }
 
   void SetUp() override {
     Engine::FrameDriver::Reset();
@@ -338,6 +342,11 @@ TEST_F(NetworkManagerTest, LuaSurface) {
   ASSERT_TRUE(CallsReach(2));
   EXPECT_EQ(Calls()[1], "echo p1 r5 x");
   EXPECT_TRUE(lua->DoString("return Halvorn.NetworkManager.Instance:IsConnected()")[0].As<bool>());
+  // Lua makes the component the way the engine does, by its type name.
+  lua->DoString(R"(
+    local other = Engine.GameObject.New("OtherNetwork"):AddComponent("NetworkManager")
+    assert(other and other == Halvorn.NetworkManager.Instance and not other:IsConnected())
+  )");
 }
 
 }  // namespace
