@@ -3,14 +3,46 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <array>
+#include <deque>
+#include <thread>
+
 #include <asio/connect.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
 #include "app/Log.h"
+#include "net/FrameCodec.h"
 #include "net/NetworkManager.h"
 
 namespace Halvorn {
+
+// Its buffers, socket and send queue are used on the I/O thread only; the two flags everywhere.
+class StateObject {
+ public:
+  explicit StateObject(asio::io_context& io) : workSocket(io), resolver(io), timer(io) {}
+
+  std::array<char, SocketClient::MAX_READ> byteBuffer{};  // target of each receive
+  FrameCutter receiveBuffer;                               // received bytes not yet taken as whole frames
+  std::deque<std::string> sendQueue;                       // frames to write, the first one in flight
+  asio::ip::tcp::socket workSocket;
+  asio::ip::tcp::resolver resolver;
+  asio::steady_timer timer;  // the connect time-out
+  bool timedOut = false;
+  std::atomic<bool> closed{false};
+  std::atomic<bool> connected{false};
+};
+
+struct SocketClient::Io {
+  asio::io_context context;
+  asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(context)};
+  std::thread thread{[this] { context.run(); }};
+};
+
 namespace {
 
 // Send and receive time-outs as the socket option; the I/O here is asynchronous, so they only
@@ -23,14 +55,14 @@ void SetTimeouts(asio::ip::tcp::socket& s) {
 
 }  // namespace
 
-SocketClient::SocketClient() : work_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
+SocketClient::SocketClient() : io_(std::make_unique<Io>()) {}
 
 SocketClient::~SocketClient() {
   CloseSocket(current, false);
   current.reset();
   // Every state is closed, so its operations end; then run() returns.
-  work_.reset();
-  thread_.join();
+  io_->work.reset();
+  io_->thread.join();
 }
 
 void SocketClient::ConnectServer(const std::string& host, int32_t port) {
@@ -41,45 +73,43 @@ void SocketClient::ConnectServer(const std::string& host, int32_t port) {
   // afterwards leaves no event of an earlier connection for Lua.
   CloseSocket(current, false);
   NetworkManager::CleanNetEvents();
-  auto st = std::make_shared<StateObject>(io_);
+  auto st = std::make_shared<StateObject>(io_->context);
   current = st;
-  asio::post(io_, [this, st, host, port] {
-    if (st->closed) {
-      tryConnecting = false;
-      return;
-    }
-    st->timer.expires_after(kConnectTimeout);
-    st->timer.async_wait([st](const std::error_code& ec) {
-      // Cancelled, or its expiry was already queued when the connect ended first.
-      if (ec || st->connected || st->closed) return;
-      st->timedOut = true;
-      std::error_code ignored;
-      st->resolver.cancel();
-      st->workSocket.close(ignored);
-    });
-    st->resolver.async_resolve(host, std::to_string(port),
-                               [this, st](const std::error_code& ec, asio::ip::tcp::resolver::results_type r) {
-                                 Resolved(st, ec, r);
-                               });
-  });
+  asio::post(io_->context, [this, st, host, port] { StartConnect(st, host, port); });
 }
 
-void SocketClient::Resolved(const std::shared_ptr<StateObject>& st, const std::error_code& ec,
-                            const asio::ip::tcp::resolver::results_type& endpoints) {
+void SocketClient::StartConnect(const std::shared_ptr<StateObject>& st, const std::string& host, int32_t port) {
   if (st->closed) {
     tryConnecting = false;
     return;
   }
-  if (ec || endpoints.empty()) {
-    const std::string why = st->timedOut ? "connect timed out" : ec ? ec.message() : "no address";
-    Log::Warning("ConnectServer Err: {0}, StackTrace: {1}", why, "SocketClient.ConnectServer resolving " + serverHost);
-    st->timer.cancel();
-    tryConnecting = false;
-    CloseSocket(st, true);
-    return;
-  }
-  asio::async_connect(st->workSocket, endpoints,
-                      [this, st](const std::error_code& ec, const asio::ip::tcp::endpoint&) { Connected(st, ec); });
+  st->timer.expires_after(kConnectTimeout);
+  st->timer.async_wait([st](const std::error_code& ec) {
+    // Cancelled, or its expiry was already queued when the connect ended first.
+    if (ec || st->connected || st->closed) return;
+    st->timedOut = true;
+    std::error_code ignored;
+    st->resolver.cancel();
+    st->workSocket.close(ignored);
+  });
+  st->resolver.async_resolve(
+      host, std::to_string(port),
+      [this, st, host](const std::error_code& ec, asio::ip::tcp::resolver::results_type endpoints) {
+        if (st->closed) {
+          tryConnecting = false;
+          return;
+        }
+        if (ec || endpoints.empty()) {
+          const std::string why = st->timedOut ? "connect timed out" : ec ? ec.message() : "no address";
+          Log::Warning("ConnectServer Err: {0}, StackTrace: {1}", why, "SocketClient.ConnectServer resolving " + host);
+          st->timer.cancel();
+          tryConnecting = false;
+          CloseSocket(st, true);
+          return;
+        }
+        asio::async_connect(st->workSocket, endpoints,
+                            [this, st](const std::error_code& ec, const asio::ip::tcp::endpoint&) { Connected(st, ec); });
+      });
 }
 
 void SocketClient::Connected(const std::shared_ptr<StateObject>& st, const std::error_code& ec) {
@@ -147,7 +177,7 @@ void SocketClient::WriteMessage(std::string_view body, std::string_view name, in
     Log::Warning("WriteMessage failed, workSocket is disconnected!");
     return;
   }
-  asio::post(io_, [this, st = current, frame = std::move(frame)]() mutable {
+  asio::post(io_->context, [this, st = current, frame = std::move(frame)]() mutable {
     if (st->closed) return;
     st->sendQueue.push_back(std::move(frame));
     if (st->sendQueue.size() == 1) StartSend(st);
@@ -176,7 +206,7 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
     if (dispatchEvent && !tryConnecting) NetworkManager::AddConnEvent(ConnEvent::Disconnected);
   }
   // The socket belongs to the I/O thread; closing it there cancels what is outstanding.
-  asio::post(io_, [state] {
+  asio::post(io_->context, [state] {
     std::error_code ec;
     state->timer.cancel();
     state->resolver.cancel();

@@ -13,50 +13,29 @@
 // resolved endpoint is tried, all within kConnectTimeout. A name that does not resolve, a refused
 // or timed-out connect all end in Disconnected; a connect closed by Close while it runs ends
 // silently. Connected sockets have no-delay on and linger 0 (closing resets the connection).
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
+#include <system_error>
 
 #include "net/ByteBuffer.h"
 #include "net/ConnEvent.h"
-#include "net/FrameCodec.h"
+#include "net/Message.h"
 
 namespace Halvorn {
 
-// The state of one connection. Its buffers and socket are used on the I/O thread only; the two
-// flags are read everywhere.
-class StateObject {
- public:
-  static constexpr int32_t MAX_READ = 8192;
-  explicit StateObject(asio::io_context& io) : workSocket(io), resolver(io), timer(io) {}
-
-  std::array<char, MAX_READ> byteBuffer{};  // target of each receive
-  FrameCutter receiveBuffer;                 // received bytes not yet consumed as whole frames
-  std::deque<std::string> sendQueue;         // frames waiting to be written, the first one in flight
-  asio::ip::tcp::socket workSocket;
-  asio::ip::tcp::resolver resolver;
-  asio::steady_timer timer;                  // the connect time-out
-  bool timedOut = false;
-  std::atomic<bool> closed{false};
-  std::atomic<bool> connected{false};
-};
+// The state of one connection (socket, receive buffers, send queue, closed flag); SocketClient.cpp.
+class StateObject;
 
 class SocketClient {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{4000};
   static constexpr int kSocketTimeoutMs = 4000;
+  static constexpr int32_t MAX_READ = 8192;  // the most one receive takes
 
   SocketClient();
   // Closes without an event and waits for the I/O thread to finish.
@@ -79,9 +58,10 @@ class SocketClient {
   std::shared_ptr<StateObject> current;  // main thread only
 
  private:
+  struct Io;  // the asio loop and its thread
+
   void CloseSocket(const std::shared_ptr<StateObject>& state, bool dispatchEvent);
-  void Resolved(const std::shared_ptr<StateObject>& st, const std::error_code& ec,
-                const asio::ip::tcp::resolver::results_type& endpoints);
+  void StartConnect(const std::shared_ptr<StateObject>& st, const std::string& host, int32_t port);
   void Connected(const std::shared_ptr<StateObject>& st, const std::error_code& ec);
   void StartReceive(const std::shared_ptr<StateObject>& st);
   void Received(const std::shared_ptr<StateObject>& st, const std::error_code& ec, size_t n);
@@ -92,9 +72,7 @@ class SocketClient {
 
   ByteBuffer writer;  // every outgoing frame is composed here (main thread)
   std::mutex postMutex_;
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
-  std::thread thread_;
+  std::unique_ptr<Io> io_;
 };
 
 }  // namespace Halvorn

@@ -245,6 +245,18 @@ TEST_F(NetworkManagerTest, ReconnectNeverHearsFromTheOldConnection) {
   EXPECT_TRUE(net->IsConnected());
 }
 
+TEST_F(NetworkManagerTest, ASecondConnectWhileOneRunsIsIgnored) {
+  GameServer first, second;
+  net->ConnectServer("127.0.0.1", first.Port());
+  net->ConnectServer("127.0.0.1", second.Port());  // the first has not even been resolved yet
+  EXPECT_EQ(net->socketClient().serverPort, first.Port());
+  ASSERT_TRUE(CallsReach(1));
+  ASSERT_TRUE(FramesUntil([&] { return first.Accepted() == 1; }));
+  Settle();
+  EXPECT_EQ(Calls(), std::vector<std::string>{"connect"});
+  EXPECT_EQ(second.Accepted(), 0);
+}
+
 TEST_F(NetworkManagerTest, CloseWithAndWithoutTheEvent) {
   GameServer server;
   ConnectTo(server);
