@@ -218,7 +218,6 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
       state->workSocket.close(closeEc);
       if (!ec) ec = closeEc;
     }
-    state->sendQueue.clear();
     if (ec && ec != asio::error::not_connected)
       Log::Warning("CloseSocket Err: {0}, StackTrace: {1}", ec.message(), "SocketClient.CloseSocket");
   });
