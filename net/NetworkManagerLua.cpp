@@ -1,6 +1,6 @@
 // Lua surface of the network manager's socket side: Halvorn.NetworkManager and Halvorn.ConnEvent.
-// The component comes from AddComponent ("NetworkManager"), so Lua gets no constructor; bodies
-// are Lua strings.
+// The component comes from AddComponent("Halvorn.NetworkManager"), so Lua gets no constructor;
+// bodies are Lua strings.
 #include <mutex>
 
 #include "net/ByteBuffer.h"
@@ -14,9 +14,10 @@ void RegisterNetworkManagerLua() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterByteBufferLua();
-    Engine::ComponentRegistry::Register<NetworkManager>("NetworkManager");
+    Engine::ComponentRegistry::Register<NetworkManager>("Halvorn.NetworkManager");
     Lua::Enum<ConnEvent>("Halvorn.ConnEvent", {{"Connected", 0}, {"Disconnected", 1}});
     Lua::Class<NetworkManager>("Halvorn.NetworkManager")
+        .Base<Engine::Component>()
         .StaticProperty("Instance", [] { return NetworkManager::Instance.Get(); },
                         [](NetworkManager* m) { NetworkManager::Instance = m; })
         .StaticProperty("NoEncrypt", [] { return NetworkManager::NoEncrypt.load(); },

@@ -356,7 +356,7 @@ TEST_F(NetworkManagerTest, LuaSurface) {
   EXPECT_TRUE(lua->DoString("return Halvorn.NetworkManager.Instance:IsConnected()")[0].As<bool>());
   // Lua makes the component the way the engine does, by its type name.
   lua->DoString(R"(
-    local other = Engine.GameObject.New("OtherNetwork"):AddComponent("NetworkManager")
+    local other = Engine.GameObject.New("OtherNetwork"):AddComponent("Halvorn.NetworkManager")
     assert(other and other == Halvorn.NetworkManager.Instance and not other:IsConnected())
   )");
 }
