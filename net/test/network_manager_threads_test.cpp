@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -192,6 +197,32 @@ TEST_F(NetworkManagerTest, FailedConnectsEndInConnectFailed) {
     EXPECT_FALSE(net->IsConnected());
   }
   EXPECT_EQ(log.Count("ConnectServer Err: ", Engine::LogType::Warning), 1);  // the name that does not resolve
+}
+
+TEST_F(NetworkManagerTest, AConnectNobodyAnswersTimesOut) {
+  // A listener that never accepts, its queue filled: the system drops further handshakes.
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io);
+  silent.open(asio::ip::tcp::v4());
+  silent.bind(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  silent.listen(0);
+  std::vector<int> fillers;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(silent.local_endpoint().port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);  // in progress or done
+    fillers.push_back(fd);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  net->ConnectServer("127.0.0.1", silent.local_endpoint().port());
+  ASSERT_TRUE(CallsReach(1));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, SocketClient::kConnectTimeout - std::chrono::milliseconds(100));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(log.Count("ConnectCallback Err: connect timed out", Engine::LogType::Warning), 1);
+  for (int fd : fillers) ::close(fd);
 }
 
 TEST_F(NetworkManagerTest, ServerClosingPostsOneDisconnect) {
