@@ -4,6 +4,9 @@
 
 #include "app/DUVuza.h"
 #include "app/LuaTest.h"
+#include "luaenv/SceneLuaBehaviour.h"
+#include "luaenv/XLuaEvent.h"
+#include "net/NetworkManager.h"
 #include "app/Main.h"
 #include "city/CityLua.h"
 #include "core/KTool.h"
@@ -109,6 +112,7 @@ void RegisterFrameworkLua() {
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
   RegisterBallBoardLua();
+  RegisterNetworkManagerLua();
 }
 
 }  // namespace Halvorn

@@ -32,3 +32,9 @@ halvorn_pkg(sqlite3 sqlite3)
 halvorn_pkg(fribidi fribidi)
 
 find_program(PROTOC protoc REQUIRED)
+
+# Standalone asio (header-only): the TCP sockets of the game-server connection.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(Halvorn::asio INTERFACE IMPORTED GLOBAL)
+set_target_properties(Halvorn::asio PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ASIO_INCLUDE_DIR}
+                      INTERFACE_COMPILE_DEFINITIONS "ASIO_STANDALONE;ASIO_NO_DEPRECATED")

@@ -56,6 +56,8 @@ class Util {
   // Gzip stream to text; an empty input gives the empty text. Checks CRC and length.
   static std::string Unzip(std::string_view bytes);
   static std::string UnzipBytes(std::string_view bytes);
+  // Gunzip whose output may not exceed maxSize bytes (1 GiB at most); raises past it.
+  static std::string UnzipBytes(std::string_view bytes, size_t maxSize);
   // zlib stream to text; the trailing Adler-32 checksum is checked.
   static std::string DecompressToString(std::string_view compressedBytes);
   // Base64 text of a zlib stream to text.

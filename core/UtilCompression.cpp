@@ -28,7 +28,10 @@ enum class Wrapper { Gzip, Zlib };
   throw std::runtime_error(msg);
 }
 
-std::string Inflate(std::string_view in, Wrapper wrapper) {
+std::string CapText(size_t cap) { return cap == kMaxInflated ? "1 GiB" : std::to_string(cap) + " bytes"; }
+
+// Output beyond `cap` bytes is refused.
+std::string Inflate(std::string_view in, Wrapper wrapper, size_t cap = kMaxInflated) {
   const char* codec = wrapper == Wrapper::Gzip ? "gzip" : "zlib";
   z_stream zs{};
   if (inflateInit2(&zs, wrapper == Wrapper::Gzip ? 15 + 16 : 15) != Z_OK) throw std::runtime_error("inflate init failed");
@@ -38,15 +41,17 @@ std::string Inflate(std::string_view in, Wrapper wrapper) {
   } end{&zs};
 
   // Grows from a small start as output arrives: a size claimed by the stream is not trusted here.
+  // One byte of room past the cap lets a stream of exactly `cap` bytes show its end.
+  cap = std::min(cap, kMaxInflated);
+  const size_t limit = cap + 1;
   std::string out;
-  out.resize(std::clamp<size_t>(in.size() * 4, 4096, kMaxInflated));
+  out.resize(std::clamp<size_t>(in.size() * 4, std::min<size_t>(4096, limit), limit));
   size_t produced = 0;
   size_t consumed = 0;
   for (;;) {
-    if (produced == out.size()) {
-      if (out.size() >= kMaxInflated) throw std::runtime_error(std::string(codec) + ": data inflates beyond 1 GiB");
-      out.resize(std::min(out.size() * 2, kMaxInflated));
-    }
+    if (produced > cap || (produced == out.size() && out.size() == limit))
+      throw std::runtime_error(std::string(codec) + ": data inflates beyond " + CapText(cap));
+    if (produced == out.size()) out.resize(std::min(out.size() * 2, limit));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
     zs.avail_in = static_cast<uInt>(std::min<size_t>(in.size() - consumed, kMaxChunk));
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
@@ -55,6 +60,7 @@ std::string Inflate(std::string_view in, Wrapper wrapper) {
     int rc = inflate(&zs, Z_NO_FLUSH);
     consumed += availIn - zs.avail_in;
     produced += availOut - zs.avail_out;
+    if (produced > cap) throw std::runtime_error(std::string(codec) + ": data inflates beyond " + CapText(cap));
     if (rc == Z_STREAM_END) {
       if (consumed == in.size()) break;
       // gzip files may hold several members one after another; anything else is an error.
@@ -103,11 +109,11 @@ class DeflateCodecs {
 // exactly that size; so a stream that lies about its size costs at most that much memory.
 constexpr size_t kTrustedRatio = 32;
 
-std::optional<std::string> GunzipWhole(std::string_view in) {
+std::optional<std::string> GunzipWhole(std::string_view in, size_t cap) {
   if (in.size() < 18) return std::nullopt;
   const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
   const size_t claimed = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
-  if (claimed > kMaxInflated || claimed > std::max(in.size() * kTrustedRatio, size_t{1} << 20)) return std::nullopt;
+  if (claimed > cap || claimed > std::max(in.size() * kTrustedRatio, size_t{1} << 20)) return std::nullopt;
   std::string out(claimed, '\0');
   size_t inUsed = 0, outUsed = 0;
   const auto rc = libdeflate_gzip_decompress_ex(DeflateCodecs::ThisThread().Inflater(), in.data(), in.size(),
@@ -139,10 +145,13 @@ std::string Util::Zip(std::string_view bytes) {
 
 std::string Util::Unzip(std::string_view bytes) { return UnzipBytes(bytes); }
 
-std::string Util::UnzipBytes(std::string_view bytes) {
+std::string Util::UnzipBytes(std::string_view bytes) { return UnzipBytes(bytes, kMaxInflated); }
+
+std::string Util::UnzipBytes(std::string_view bytes, size_t maxSize) {
   if (bytes.empty()) return {};
-  if (auto whole = GunzipWhole(bytes)) return std::move(*whole);
-  return Inflate(bytes, Wrapper::Gzip);
+  maxSize = std::min(maxSize, kMaxInflated);
+  if (auto whole = GunzipWhole(bytes, maxSize)) return std::move(*whole);
+  return Inflate(bytes, Wrapper::Gzip, maxSize);
 }
 
 std::string Util::DecompressToString(std::string_view compressedBytes) {

@@ -52,7 +52,13 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.debugBuild = true;
     else if (a == "--dev-lua")
       o.devLua = Value(args, i);
-    else if (a == "--plain-lua")
+    else if (a == "--game-server") {
+      o.gameServer = Value(args, i);
+      const size_t colon = o.gameServer->rfind(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == o.gameServer->size())
+        throw std::invalid_argument("--game-server takes HOST:PORT, not '" + *o.gameServer + "'");
+      Number<long>(a, o.gameServer->substr(colon + 1), [](const std::string& s, size_t* n) { return std::stol(s, n); });
+    } else if (a == "--plain-lua")
       o.plainLua = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
@@ -65,7 +71,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
 const char* HostUsage() {
   return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
-         "                   [--dev-lua DIR] [--lua-api]\n"
+         "                   [--dev-lua DIR] [--game-server HOST:PORT] [--lua-api]\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --fast      virtual clock: frames of 1/30 s as fast as the machine runs them\n"
          "  --debug     report a debug build (Debug log level, device information)\n"
@@ -73,6 +79,7 @@ const char* HostUsage() {
          "              bundles; honoured in debug builds and outside production stages\n"
          "  --dev-lua   the development runner instead of the app component: no update check, runs\n"
          "              \"app/init/init\" at once, reads missing modules from DIR, hot-reloads changes\n"
+         "  --game-server  the game server's address, which Lua reads as Main's data \"game_server\"\n"
          "  --lua-api   print every class and member registered for Lua, then exit\n";
 }
 

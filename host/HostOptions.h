@@ -17,6 +17,7 @@ struct HostOptions {
   bool debugBuild = false;        // report a debug build
   std::optional<std::string> devLua;  // run the development runner on this Lua source folder
   bool plainLua = false;          // the scene's plain-Lua switch: sources from "LuaPlain/" win
+  std::optional<std::string> gameServer;  // "HOST:PORT" of the game server the sample logs in to
   bool help = false;
 };
 

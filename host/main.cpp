@@ -17,6 +17,7 @@
 #include "luaenv/LuaFileWatcher.h"
 #include "luaenv/LuaModule.h"
 #include "media/AudioManager.h"
+#include "net/NetworkManager.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
@@ -111,6 +112,12 @@ int main(int argc, char** argv) {
   Engine::VirtualClock virtualClock;
   Engine::SteadyClock steadyClock;
   Engine::FrameDriver driver(opt.fast ? static_cast<Engine::Clock&>(virtualClock) : steadyClock);
+
+  // The network manager lives on a scene object of its own from start-up, for the app's life.
+  auto network = Engine::GameObject::Create("NetworkManager");
+  Engine::Object::DontDestroyOnLoad(network.Get());
+  network->AddComponent<Halvorn::NetworkManager>();
+  if (opt.gameServer) Halvorn::Main::_dataCache["game_server"] = *opt.gameServer;
 
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {

@@ -12,7 +12,8 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(o.frames || o.seconds || o.fast || o.luaApi || o.debugBuild || o.plainLua);
 
   o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--packaged", "a", "--data", "b",
-                        "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua"},
+                        "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua",
+                        "--game-server", "127.0.0.1:4000"},
                        "P", "D");
   EXPECT_EQ(*o.frames, 12);
   EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
@@ -21,11 +22,14 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(o.data, "b");
   EXPECT_EQ(*o.logLevel, "Warning");
   EXPECT_EQ(*o.devLua, "lua");
+  EXPECT_EQ(*o.gameServer, "127.0.0.1:4000");
 }
 
 TEST(HostOptions, BadArgumentsNameTheOption) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}, {"--dev-lua"}};
+      {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}, {"--dev-lua"},
+      {"--game-server"}, {"--game-server", "localhost"}, {"--game-server", "host:"}, {"--game-server", ":80"},
+      {"--game-server", "host:x"}};
   for (const auto& args : bad) {
     try {
       ParseHostOptions(args, "P", "D");

@@ -13,6 +13,7 @@ local sdk = require "game/sdk"
 local citygrid = require "game/citygrid"
 local rtl = require "game/rtl"
 local minigames = require "game/minigames"
+local login = require "game/login"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -27,6 +28,7 @@ sdk.Start(runs + 1)
 citygrid.Start()
 rtl.Start()
 if runs > 0 then minigames.Start(27) end
+if runs > 0 then login.Start(main) end
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
@@ -40,7 +42,7 @@ ticker.Start(function(frame)
     -- Ten times faster game time, so the idle bundles reach their unload deadline soon.
     Log.Info("Init: {0} frames later the sample game waits for the bundle collection", frame)
     Engine.Time.timeScale = 10
-  elseif frame == 240 and runs > 0 then
+  elseif frame >= 240 and runs > 0 and login.Settled() then
     Log.Info("Init: {0} frames later the sample game quits", frame)
     Engine.Application.Quit()
   end
