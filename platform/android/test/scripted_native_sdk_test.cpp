@@ -116,7 +116,7 @@ TEST_F(ScriptedNativeSdkTest, CallsAreLoggedWithCredentialsMasked) {
                                  std::string("aes-3"), std::string("dist")});
   activity_.Call("requestEmailLogin", {std::string("a@b.c"), std::string("pw-4")});
   EXPECT_TRUE(log.Contains("[native sdk] received initDataSdk(https://d, ***, ***, ***, dist)"));
-  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(a@b.c, ***)"));
+  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(***, ***)"));
   EXPECT_EQ(sdk_->CallsTo("requestEmailLogin")[0].ArgsText(), "a@b.c, pw-4");  // tests still see them
 }
 

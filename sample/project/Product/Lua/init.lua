@@ -10,6 +10,7 @@ local ticker = require "game/ticker"
 local assets = require "game/assets"
 local sound = require "game/sound"
 local sdk = require "game/sdk"
+local sdklogin = require "game/sdklogin"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -21,6 +22,7 @@ storage.Start(runs + 1)
 assets.Start()
 sound.Start()
 sdk.Start(runs + 1)
+sdklogin.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
