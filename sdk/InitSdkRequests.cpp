@@ -25,7 +25,9 @@ void InitSdk::TzSDKLogin(const std::string& type) {
   Sdk().login(type);
 }
 
-void InitSdk::LoginByEmail(const std::string& email, const std::string& password) { Sdk().loginByEmail(email, password); }
+void InitSdk::LoginByEmail(const std::string& email, const std::string& password) {
+  Sdk().loginByEmail(email, password);
+}
 
 void InitSdk::BindPlatform(const std::string& type) {
   Sdk().bind(type);

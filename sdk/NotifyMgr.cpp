@@ -54,7 +54,7 @@ void NotifyMgr::SendNotify(int32_t id, int64_t delay, const std::string& title, 
   Halvorn::Log::Info("NotifyMgr SendNotify delay {0} info {1}", delay, info);
   const LocalNotification::Action action(info, "", this);
   LocalNotification::SendNotification(id, delay, title, content, subMsg, "", LocalNotification::Color32::From(bgColor),
-                                       true, false, false, bigIcon, "notify_icon_small", soundName, "default", action);
+                                      true, false, false, bigIcon, "notify_icon_small", soundName, "default", action);
 }
 
 void NotifyMgr::StopNotify(int32_t id) {

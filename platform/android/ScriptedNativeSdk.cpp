@@ -192,10 +192,17 @@ const std::map<std::string, Events>& AnswerTable() {
 // Arguments that carry credentials, by method: shown as "***" in the SDK's log lines.
 const std::map<std::string, std::set<size_t>>& SecretArgs() {
   static const std::map<std::string, std::set<size_t>> secrets = {
-      {"initDataSdk", {1, 2, 3}},          {"bindEmail", {1, 2, 3}}, {"requestEmailLogin", {0, 1}},
-      {"requestUpdatePwd", {0, 1}},        {"unBindEmail", {0}},     {"initConfig", {1, 2}},
-      {"getEmailCode", {0}},               {"verifyEmailCode", {0, 1}}, {"checkBindAccountStatus", {0}},
-      {"launchHalvPay", {0}},              {"requestPay", {1}},     // e-mail, codes, payment data
+      {"initDataSdk", {1, 2, 3}},
+      {"bindEmail", {1, 2, 3}},
+      {"requestEmailLogin", {0, 1}},
+      {"requestUpdatePwd", {0, 1}},
+      {"unBindEmail", {0}},
+      {"initConfig", {1, 2}},
+      {"getEmailCode", {0}},
+      {"verifyEmailCode", {0, 1}},
+      {"checkBindAccountStatus", {0}},
+      {"launchHalvPay", {0}},
+      {"requestPay", {1}},                  // e-mail, codes, payment data
       {"updateUserInfo", {1, 2, 3, 5, 6}},  // account and role data, avatar
   };
   return secrets;
@@ -205,7 +212,7 @@ const std::map<std::string, std::set<size_t>>& SecretArgs() {
 // echoes beside the store's own order id.
 const std::map<std::string, int>& OrderArg() {
   static const std::map<std::string, int> index = {
-      {"requestPay", 1}, {"requestHwPay", 1},         {"requestBaZaarPay", 1}, {"iptCoinsPay", 1},
+      {"requestPay", 1}, {"requestHwPay", 1},        {"requestBaZaarPay", 1}, {"iptCoinsPay", 1},
       {"coinsPay", 3},   {"requestBlueStackPay", 1}, {"flxPay", 3},           {"launchHalvPay", -1},
   };
   return index;

@@ -51,8 +51,8 @@ TEST_F(InitSdkRequestsTest, DebugLinesKeepCredentialsAndPaymentDataOut) {
   EXPECT_TRUE(log.Contains("GetEmailCode email: *** language: de"));
   EXPECT_TRUE(log.Contains("productId: gem_1"));
   for (const auto& e : log.Entries())
-    for (const char* secret : {"mail@example.org", "hunter2", "778899", "auth-tok", "order-secret", "payload-secret",
-                               "pay-secret"})
+    for (const char* secret :
+         {"mail@example.org", "hunter2", "778899", "auth-tok", "order-secret", "payload-secret", "pay-secret"})
       EXPECT_EQ(e.message.find(secret), std::string::npos) << e.message;
   EXPECT_EQ(CallsTo("requestPay"), std::vector<std::string>{"gem_1, order-secret, S1, R1"});
 }
@@ -74,9 +74,9 @@ TEST_F(InitSdkRequestsTest, StateMembersAndGameCentreFromLua) {
   InitSdk::_iOSStorefrontInfo.clear();
   lua.DoString("got = {}");
   for (const char* name : {"OnStorefrontInfo", "OnHandleAuthenticated", "SetToken"})
-    Halvorn::XLuaEvent::AddEvent(name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name +
-                                                    "=' .. tostring(a) end")[0]
-                                           .As<Lua::Function>());
+    Halvorn::XLuaEvent::AddEvent(
+        name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name + "=' .. tostring(a) end")[0]
+                  .As<Lua::Function>());
   auto r = lua.DoString(R"(
     local I = halvornsdk.InitSdk
     local before = I.GetiOSStoreFrontInfo()

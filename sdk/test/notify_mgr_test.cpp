@@ -23,9 +23,9 @@ class NotifyMgrTest : public test::SdkFixture {
     Halvorn::XLuaEvent::Clear();
     lua.DoString("got = {}");
     for (const char* name : {"ClickNotify", "SetToken"})
-      Halvorn::XLuaEvent::AddEvent(name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name +
-                                                      "=' .. tostring(a) end")[0]
-                                             .As<Lua::Function>());
+      Halvorn::XLuaEvent::AddEvent(
+          name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name + "=' .. tostring(a) end")[0]
+                    .As<Lua::Function>());
     auto go = Engine::GameObject::Create("Main");
     mgr = go->AddComponent<NotifyMgr>();
   }
@@ -33,7 +33,9 @@ class NotifyMgrTest : public test::SdkFixture {
     Halvorn::XLuaEvent::Clear();
     SdkFixture::TearDown();
   }
-  std::string Got() { return lua.DoString("local s = table.concat(got, ','); got = {}; return s")[0].As<std::string>(); }
+  std::string Got() {
+    return lua.DoString("local s = table.concat(got, ','); got = {}; return s")[0].As<std::string>();
+  }
   Plugin& plugin() { return sdk->Notifications(); }
 
   Lua::State lua;

@@ -18,11 +18,31 @@ using Android::AnswerPolicy;
 
 // The Lua events the receiver raises.
 const char* const kLuaEvents[] = {
-    "onErrorResult", "onCustomEvent", "Login",           "LoginCancel",     "Bind",
-    "Unbind",        "GoogleRcharge", "HalvCheckstandPay", "SkuDetail",     "PublishCenterSkuDetail",
-    "SetToken",      "onRewardLoadStateChanged", "onRewardPlayStateChanged", "verifyResult", "customHead",
-    "loadBindInfo",  "QuestionnaireCallback", "QuestionnaireFinish", "getEmailCode", "checkBindStatus",
-    "verifyEmailCode", "updatePwdResult", "deleteResult", "OnDmaAuthResult", "OnStorefrontInfo",
+    "onErrorResult",
+    "onCustomEvent",
+    "Login",
+    "LoginCancel",
+    "Bind",
+    "Unbind",
+    "GoogleRcharge",
+    "HalvCheckstandPay",
+    "SkuDetail",
+    "PublishCenterSkuDetail",
+    "SetToken",
+    "onRewardLoadStateChanged",
+    "onRewardPlayStateChanged",
+    "verifyResult",
+    "customHead",
+    "loadBindInfo",
+    "QuestionnaireCallback",
+    "QuestionnaireFinish",
+    "getEmailCode",
+    "checkBindStatus",
+    "verifyEmailCode",
+    "updatePwdResult",
+    "deleteResult",
+    "OnDmaAuthResult",
+    "OnStorefrontInfo",
     "SetUnreadMessageCount",
 };
 
@@ -34,8 +54,7 @@ class SDKListenerTest : public test::SdkFixture {
     lua.DoString("got = {}");
     for (const char* name : kLuaEvents)
       Halvorn::XLuaEvent::AddEvent(
-          name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name +
-                             "|' .. tostring(a) end")[0]
+          name, lua.DoString(std::string("return function(a) got[#got + 1] = '") + name + "|' .. tostring(a) end")[0]
                     .As<Lua::Function>());
     auto go = Engine::GameObject::Create("SDKListener");
     listener = go->AddComponent<SDKListener>();
@@ -110,7 +129,8 @@ TEST_F(SDKListenerTest, AnswersReachTheirLuaEvents) {
       {R"({"code":20000,"event_name":"onHalvQueryPublishCenterGoodsSuccess","message":""})",
        {R"(PublishCenterSkuDetail|{"code":20000,"event_name":"onHalvQueryPublishCenterGoodsSuccess","message":"","statusCode":"1"})"}},
       {R"({"event_name":"loadBindInfo","message":""})",
-       {R"(onErrorResult|{"event_name":"loadBindInfo","message":""})", R"(loadBindInfo|{"event_name":"loadBindInfo","message":""})"}},
+       {R"(onErrorResult|{"event_name":"loadBindInfo","message":""})",
+        R"(loadBindInfo|{"event_name":"loadBindInfo","message":""})"}},
       {R"({"code":"20000","event_name":"fireBaseToken","message":"","data":"tok-1"})", {"SetToken|tok-1"}},
       {R"({"code":"20000","event_name":"onHalvCancelLogin","message":""})",
        {R"(LoginCancel|{"code":"20000","event_name":"onHalvCancelLogin","message":""})"}},
@@ -153,9 +173,12 @@ TEST_F(SDKListenerTest, ASuccessEventWithAFailureCodeRunsTheFailurePath) {
     const char* event;
     const char* luaEvent;
   } cases[] = {
-      {"onHalvLoginSuccess", "Login:0"},       {"onHalvBindSuccess", "Bind:0"},
-      {"unbindHalvSuccess", "Unbind:0"},       {"onHalvPaySuccess", "GoogleRcharge:0"},
-      {"onHalvCheckstandPaySuccess", "HalvCheckstandPay:0"}, {"onHalvSkuSuccess", "SkuDetail:0"},
+      {"onHalvLoginSuccess", "Login:0"},
+      {"onHalvBindSuccess", "Bind:0"},
+      {"unbindHalvSuccess", "Unbind:0"},
+      {"onHalvPaySuccess", "GoogleRcharge:0"},
+      {"onHalvCheckstandPaySuccess", "HalvCheckstandPay:0"},
+      {"onHalvSkuSuccess", "SkuDetail:0"},
       {"onHalvQueryPublishCenterGoodsSuccess", "PublishCenterSkuDetail:0"},
   };
   for (const auto& c : cases) {
@@ -172,7 +195,8 @@ TEST_F(SDKListenerTest, ASuccessEventWithAFailureCodeRunsTheFailurePath) {
 }
 
 TEST_F(SDKListenerTest, ALuaErrorDoesNotStopTheNextAnswer) {
-  Halvorn::XLuaEvent::AddEvent("Login", lua.DoString("return function(a) error('boom in Login') end")[0].As<Lua::Function>());
+  Halvorn::XLuaEvent::AddEvent("Login",
+                               lua.DoString("return function(a) error('boom in Login') end")[0].As<Lua::Function>());
   listener->HalvNativeBack(R"({"code":"40001","event_name":"onHalvLoginFailed","message":""})");
   listener->HalvNativeBack(R"({"code":"20000","event_name":"onHalvSkuSuccess","message":""})");
   EXPECT_EQ(Names(), (std::vector<std::string>{"onErrorResult", "SkuDetail:1"}));
@@ -243,8 +267,8 @@ TEST_F(SDKListenerTest, RequestFamiliesGetTheirAnswers) {
       {"deleteAccount", [] { HalvornSDK::getInstance().deleteAccount(); }, "deleteAccount", "", "deleteResult",
        "deleteResult", nullptr},
       {"GetToken", [] { InitSdk::GetToken(); }, "getFireBaseToken", "", "SetToken", "SetToken", nullptr},
-      {"loadQuestionData", [] { InitSdk::loadQuestionData("{}"); }, "loadQuestionData", "{}",
-       "QuestionnaireCallback", "QuestionnaireCallback", nullptr},
+      {"loadQuestionData", [] { InitSdk::loadQuestionData("{}"); }, "loadQuestionData", "{}", "QuestionnaireCallback",
+       "QuestionnaireCallback", nullptr},
       {"openDMA", [] { InitSdk::openDMA("u", "p", true); }, "openMDA", "u, p, true", "OnDmaAuthResult",
        "OnDmaAuthResult", nullptr},
       {"SelectPic", [] { InitSdk::SelectPic(true); }, "selectImage", "1", "customHead", "customHead", nullptr},
@@ -261,14 +285,15 @@ TEST_F(SDKListenerTest, RequestFamiliesGetTheirAnswers) {
     } outcomes[] = {
         {"success", AnswerPolicy::Success(), 1, {f.success}},
         {"failure", AnswerPolicy::Failure("40005"), 1, {"onErrorResult", f.failure}},
-        {"cancel", AnswerPolicy::Cancel(), 1, f.cancel ? std::vector<std::string>{f.cancel} : std::vector<std::string>{}},
+        {"cancel", AnswerPolicy::Cancel(), 1,
+         f.cancel ? std::vector<std::string>{f.cancel} : std::vector<std::string>{}},
         {"none", AnswerPolicy::NoAnswer(), 3, {}},
         {"late, not yet", AnswerPolicy::After(3), 2, {}},
         {"malformed", AnswerPolicy::Malformed(), 1, {}},
         {"duplicate", AnswerPolicy::Duplicate(), 2,
          std::string(f.java) == "requestPay" || std::string(f.java) == "launchHalvPay"
              ? std::vector<std::string>{f.success}
-                                             : std::vector<std::string>{f.success, f.success}},
+             : std::vector<std::string>{f.success, f.success}},
     };
     for (const auto& o : outcomes) {
       SCOPED_TRACE(o.outcome);

@@ -153,8 +153,8 @@ TEST_F(ScriptedNativeSdkTest, PaymentSuccessesCarryBothOrderIds) {
     store.push_back(data["order_id"]);
   }
   EXPECT_EQ(cp, (std::vector<std::string>{"cp-1", "cp-1", "cp-2", "cp-2"}));
-  EXPECT_NE(store[0], store[1]);    // two payments
-  EXPECT_EQ(store[2], store[3]);    // one payment answered twice
+  EXPECT_NE(store[0], store[1]);  // two payments
+  EXPECT_EQ(store[2], store[3]);  // one payment answered twice
   EXPECT_EQ(JavaValueText(int64_t{60000}), "60000");
 }
 
