@@ -1,5 +1,6 @@
 -- The sample's SDK login: a tourist login, then a product query once logged in. Both answers come
--- back from the native SDK a few frames later as Lua events carrying a statusCode.
+-- back from the native SDK a few frames later as Lua events carrying a statusCode. It also keeps
+-- one local reminder scheduled; a tap would come back as "ClickNotify" with its identifier.
 local Log = Halvorn.Log
 local XLuaEvent = Halvorn.XLuaEvent
 local InitSdk = halvornsdk.InitSdk
@@ -28,8 +29,16 @@ function M.Start(run)
     local t = status(answer)
     Log.Info("sdk login: SkuDetail statusCode {0}", t.statusCode)
   end)
+  XLuaEvent.AddEvent("ClickNotify", function(info) Log.Info("sdk login: reminder {0} tapped", info) end)
   if run > 1 then return end
   InitSdk.AutoLogin()
+  local notify = NotifyMgr.Instance
+  if notify then
+    -- The same id replaces an older reminder; one hour from now.
+    notify:SendNotify(1, 3600000, "Your city", "The harvest is ready", "", {0.2, 0.6, 0.2, 1}, "notify_icon_big", "",
+                      "", "harvest")
+    Log.Info("sdk login: reminder scheduled")
+  end
 end
 
 return M
