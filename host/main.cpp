@@ -29,6 +29,8 @@
 #include "platform/engine/VirtualClock.h"
 #include "platform/lua/Class.h"
 #include "sdk/InitSdk.h"
+#include "sdk/NotifyMgr.h"
+#include "sdk/SDKListener.h"
 
 namespace {
 
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
   } else {
     root->AddComponent<Halvorn::AudioManager>();  // the first scene's audio facade, before Main's start
     root->AddComponent<halvornsdk::InitSdk>();    // the SDK's start-up component, on the same scene object
+    root->AddComponent<halvornsdk::SDKListener>();  // receives the native SDK's answers; starts the SDK
+    root->AddComponent<halvornsdk::NotifyMgr>();    // local notifications; taps reach it by name
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }
