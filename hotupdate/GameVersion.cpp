@@ -1,10 +1,14 @@
 #include "hotupdate/GameVersion.h"
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 
 #include "app/AppEntry.h"
 #include "app/Log.h"
+#include "app/Util.h"
+#include "hotupdate/FileVersionList.h"
+#include "hotupdate/GateConfig.h"
 #include "app/ValueText.h"
 #include "hotupdate/HULoading.h"
 #include "resources/KResourceModule.h"
@@ -17,6 +21,51 @@ void GameVersion::CheckUpdate() {
   HULoading::Open();
   IsFirstCheck = false;
   if (auto* app = AppEntry::Current()) app->GotoGame();
+}
+
+bool GameVersion::IsWindows() {
+  if (!isWindows_) isWindows_ = Util::GetPlayformStr() == "WINDOWS";
+  return isWindows_;
+}
+
+std::string GameVersion::VersionHost() {
+  if (!IsWindows()) return GateConfig::HotUpdateUrl();
+  std::string stage = GateConfig::GetStage();
+  for (char& ch : stage) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return GateConfig::RawGet("WindowsHotupdateUrl").value_or("") + "/" + stage;
+}
+
+std::string GameVersion::VersionHostUrl() { return VersionHost() + "/" + Util::GetBaseVersion(RemoteVersion.String); }
+
+std::string GameVersion::VersionListUrl() {
+  return VersionHostUrl() + "/" + KResourceModule::BundlesPathRelative() + "version_list." + RemoteVersion.String;
+}
+
+std::string GameVersion::VersionListUrlForCdn(const std::string& cdnDir) {
+  return cdnDir + "/" + Util::GetBaseVersion(RemoteVersion.String) + "/" + KResourceModule::BundlesPathRelative() +
+         "version_list." + RemoteVersion.String;
+}
+
+std::string GameVersion::versionListPath() { return FileVersionList::versionListPath(); }
+
+void GameVersion::SetLocalVersion(const std::string& content) {
+  Util::WriteTextFile(KResourceModule::DocumentPath() + Version::VersionFileName, content, false);
+}
+
+void GameVersion::SetLocalVersionList(const std::string& content) {
+  ResMgr::WriteDocFile(versionListPath(), Util::Zip(content));
+}
+
+void GameVersion::saveVersionInfo(const std::string& versionList) {
+  SetLocalVersionList(versionList);
+  SetLocalVersion(RemoteVersion.String);
+}
+
+void GameVersion::setTransferVersion() {
+  const std::string version = ResMgr::LoadInAppFileBytes(Version::VersionFileName);
+  Util::WriteTextFile(KResourceModule::DocumentPath() + Version::TransferedVersionFileName,
+                      std::string(ValueText::Trim(version)), false);
+  SetLocalVersion(version);
 }
 
 void GameVersion::CleanHotUpdateStatus() {
