@@ -15,6 +15,7 @@
 #include "app/Probes.h"
 #include "app/ResourcePath.h"
 #include "app/Util.h"
+#include "hotupdate/HotUpdateLua.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
 #include "resources/AsyncLoader.h"
@@ -89,6 +90,7 @@ void RegisterFrameworkLua() {
   RegisterMainLua();
   RegisterLuaTestLua();  // after Main's: LuaTest's Lua class extends it
   RegisterAsyncLoader();
+  RegisterHotUpdateLua();
 }
 
 }  // namespace Halvorn

@@ -34,7 +34,7 @@ void SendChunked(httplib::Response& res, std::string part, size_t limit) {
 
 }  // namespace
 
-CdnServer::CdnServer(std::string folder, const TlsFiles& tls) : folder_(std::move(folder)), host_(tls) {
+CdnServer::CdnServer(std::string folder, const HostOptions& tls) : folder_(std::move(folder)), host_(tls) {
   host_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
   host_.Start();
 }

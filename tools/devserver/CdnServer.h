@@ -14,7 +14,7 @@ namespace Halvorn::DevServer {
 
 class CdnServer {
  public:
-  explicit CdnServer(std::string folder, const TlsFiles& tls = {});
+  explicit CdnServer(std::string folder, const HostOptions& tls = {});
 
   // `path` relative to the folder ("" for every file); `times` < 0 for every request.
   void SetFault(Fault fault, const std::string& path = "", int times = -1);

@@ -5,7 +5,7 @@
 
 namespace Halvorn::DevServer {
 
-GateServer::GateServer(const TlsFiles& tls)
+GateServer::GateServer(const HostOptions& tls)
     : host_(tls), decision_({{"isWhiteDevice", false}, {"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", ""}, {"country", ""}}) {
   host_.server().Post("/auth/checkupdate", [this](const httplib::Request& req, httplib::Response& res) {
     Fault fault;

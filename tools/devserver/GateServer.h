@@ -15,7 +15,7 @@ namespace Halvorn::DevServer {
 
 class GateServer {
  public:
-  explicit GateServer(const TlsFiles& tls = {});
+  explicit GateServer(const HostOptions& tls = {});
 
   // The reply to the next checks; by default no update at version "1.0.0".
   void SetDecision(nlohmann::json decision);

@@ -26,7 +26,7 @@ Fault ParseFault(const std::string& name) {
   return it->second;
 }
 
-HttpHost::HttpHost(const TlsFiles& tls) : https_(!tls.certFile.empty()) {
+HttpHost::HttpHost(const HostOptions& tls) : https_(!tls.certFile.empty()), port_(tls.port) {
   if (https_)
     server_ = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
   else
@@ -38,7 +38,8 @@ HttpHost::HttpHost(const TlsFiles& tls) : https_(!tls.certFile.empty()) {
 HttpHost::~HttpHost() { Stop(); }
 
 void HttpHost::Start() {
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ == 0) port_ = server_->bind_to_any_port("127.0.0.1");
+  else if (!server_->bind_to_port("127.0.0.1", port_)) port_ = -1;
   if (port_ <= 0) throw std::runtime_error("the development server cannot bind a loopback port");
   Listen();
 }

@@ -34,13 +34,14 @@ enum class Fault {
 // "wrong-bytes", "drop", "stall", "none"; std::invalid_argument for anything else.
 Fault ParseFault(const std::string& name);
 
-struct TlsFiles {
+struct HostOptions {
   std::string certFile, keyFile;  // PEM; both empty for plain HTTP
+  int port = 0;                   // 0: an ephemeral port
 };
 
 class HttpHost {
  public:
-  explicit HttpHost(const TlsFiles& tls = {});
+  explicit HttpHost(const HostOptions& options = {});
   ~HttpHost();
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;

@@ -9,6 +9,8 @@
 //   --gate-fault NAME      404, 502, refuse, delay, not-json, unknown-update-type
 //   --cdn FOLDER           serve FOLDER as the CDN
 //   --cdn-fault NAME       404, 502, refuse, delay, ignore-range, 416, wrong-bytes, drop, stall
+//   --gate-port N, --cdn-port N   fixed loopback ports (the sample's config.json names 7801 and
+//                          7802) instead of ephemeral ones
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -27,7 +29,7 @@ volatile std::sig_atomic_t stop = 0;
 void Usage() {
   std::fprintf(stderr,
                "usage: halvorn-devserver [--gate] [--gate-https DIR] [--decision JSON] [--gate-fault NAME]\n"
-               "                         [--cdn FOLDER] [--cdn-fault NAME]\n");
+               "                         [--cdn FOLDER] [--cdn-fault NAME] [--gate-port N] [--cdn-port N]\n");
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   bool gate = false;
   std::string httpsDir, decision, cdnFolder;
   Fault gateFault = Fault::None, cdnFault = Fault::None;
+  int gatePort = 0, cdnPort = 0;
   try {
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
       else if (arg == "--gate-fault") gateFault = ParseFault(value());
       else if (arg == "--cdn") cdnFolder = value();
       else if (arg == "--cdn-fault") cdnFault = ParseFault(value());
+      else if (arg == "--gate-port") gatePort = std::stoi(value());
+      else if (arg == "--cdn-port") cdnPort = std::stoi(value());
       else throw std::invalid_argument("unknown option " + arg);
     }
     std::unique_ptr<GateServer> http, https;
@@ -59,18 +64,18 @@ int main(int argc, char** argv) {
       g.SetFault(gateFault);
     };
     if (gate) {
-      http = std::make_unique<GateServer>();
+      http = std::make_unique<GateServer>(HostOptions{"", "", gatePort});
       configure(*http);
       std::cout << "gate " << http->Url() << std::endl;
     }
     if (!httpsDir.empty()) {
       const auto certs = NetTest::TestCertificates::Make(httpsDir);
-      https = std::make_unique<GateServer>(TlsFiles{certs.certFile, certs.keyFile});
+      https = std::make_unique<GateServer>(HostOptions{certs.certFile, certs.keyFile});
       configure(*https);
       std::cout << "gate-https " << https->Url() << "\nca " << certs.caFile << std::endl;
     }
     if (!cdnFolder.empty()) {
-      cdn = std::make_unique<CdnServer>(cdnFolder);
+      cdn = std::make_unique<CdnServer>(cdnFolder, HostOptions{"", "", cdnPort});
       cdn->SetFault(cdnFault);
       std::cout << "cdn " << cdn->Url() << std::endl;
     }

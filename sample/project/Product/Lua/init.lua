@@ -8,6 +8,7 @@ local city = require "game/city"
 local storage = require "game/storage"
 local ticker = require "game/ticker"
 local assets = require "game/assets"
+local gate = require "game/gate"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -17,6 +18,7 @@ Log.Info("Init: run {0} of this process", runs + 1)
 city.Start()
 storage.Start(runs + 1)
 assets.Start()
+gate.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
