@@ -35,12 +35,6 @@ std::string Lower(std::string text) {
 
 bool HasMd5(const std::string& path, const std::string& md5) { return Util::md5file(path) == Lower(md5); }
 
-// The request's time-out in whole seconds; a positive duration below one second still bounds it.
-int WholeSeconds(float duration) {
-  if (duration <= 0.f) return 0;
-  return std::max(1, static_cast<int>(duration));
-}
-
 const char* ResultName(Engine::WebRequest::Result result) {
   switch (result) {
     case Engine::WebRequest::Result::ProtocolError: return "ProtocolError";
@@ -51,6 +45,11 @@ const char* ResultName(Engine::WebRequest::Result result) {
 }
 
 }  // namespace
+
+int WholeSeconds(float duration) {
+  if (duration <= 0.f) return 0;
+  return std::max(1, static_cast<int>(duration));
+}
 
 bool IsMd5Text(std::string_view md5) {
   return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });

@@ -34,6 +34,7 @@ struct Transfer {
   std::atomic<uint64_t> received{0};
   std::atomic<uint64_t> expected{0};
   std::string memory;
+  WebRequest::BodySink sink;
   std::string caBundle;
   WebRequest::Completion onDone;
   std::atomic<bool> sent{false};
@@ -84,7 +85,7 @@ void Decide(Transfer& t) {
   curl_off_t length = -1;
   curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length > 0) t.expected = static_cast<uint64_t>(length);
-  if (t.path.empty()) return;  // kept in memory, whatever the status
+  if (t.path.empty() || t.sink) return;  // kept in memory or handed over, whatever the status
   if (code < 200 || code >= 300) {
     t.discard = true;
     return;
@@ -101,6 +102,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   if (!t.decided) Decide(t);
   t.received += bytes;
+  if (t.sink) {
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (!t.sink(code, static_cast<int64_t>(length), data, bytes)) {
+      t.fileFailed = true;
+      return 0;
+    }
+    t.written += bytes;
+    return bytes;
+  }
   if (t.discard) return bytes;
   if (t.path.empty()) {
     if (t.memory.size() + bytes > WebRequest::MaxBodyBytes) {
@@ -134,7 +147,7 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
     if (!t.decided) Decide(t);  // an empty 2xx body still sets the file's content
     if (t.fileFailed) {
       o.result = WebRequest::Result::DataProcessingError;
-      o.error = t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
+      o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
     } else {
       o.result = o.responseCode >= 400 ? WebRequest::Result::ProtocolError : WebRequest::Result::Success;
       if (o.responseCode >= 400) o.error = "HTTP " + std::to_string(o.responseCode);
@@ -144,7 +157,8 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
   o.timedOut = code == CURLE_OPERATION_TIMEDOUT;
   o.result = code == CURLE_WRITE_ERROR ? WebRequest::Result::DataProcessingError : WebRequest::Result::ConnectionError;
   o.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-  if (t.fileFailed) o.error = t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
+  if (t.fileFailed)
+    o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
   return o;
 }
 
@@ -298,6 +312,8 @@ void WebRequest::SetLowSpeedLimit(int bytesPerSecond, int seconds) {
   transfer_->lowSpeedBytes = bytesPerSecond;
   transfer_->lowSpeedSeconds = seconds;
 }
+
+void WebRequest::SetBodySink(BodySink sink) { transfer_->sink = std::move(sink); }
 
 void WebRequest::SetPostBody(std::string body) {
   transfer_->post = true;

@@ -58,6 +58,11 @@ class WebRequest {
   // Gives up when fewer than `bytesPerSecond` arrive for `seconds` in a row (a stalled peer).
   void SetLowSpeedLimit(int bytesPerSecond, int seconds);
   void SetDownloadFile(std::string path, bool append);
+  // Hands every body chunk to `sink` instead of a file or memory, on the worker thread, with the
+  // answer's status and announced length (-1 when unknown); a false return ends the transfer as a
+  // data-processing error.
+  using BodySink = std::function<bool(long status, int64_t contentLength, const char* data, size_t size)>;
+  void SetBodySink(BodySink sink);
   // Makes the request a POST of these bytes (possibly none).
   void SetPostBody(std::string body);
 
