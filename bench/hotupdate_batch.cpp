@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "RatioReporter.h"
 #include "app/Util.h"
@@ -71,7 +72,10 @@ void BM_DownloadBatch(benchmark::State& state) {
     fs::remove_all(Halvorn::KResourceModule::DocumentPath() + "HotUpdate");
     Halvorn::Downloader job(kParallel, f.files, nullptr, "HotUpdate");
     auto task = job.Start(false);
-    while (!task.IsCompleted()) driver.Step(0.001);
+    while (!task.IsCompleted()) {
+      driver.Step(0.001);
+      std::this_thread::yield();  // a frame loop shares the cores with the transfers
+    }
     if (!task.GetResult()) state.SkipWithError("the batch failed");
   }
   state.SetBytesProcessed(state.iterations() * f.bytes);

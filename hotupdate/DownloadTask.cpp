@@ -1,6 +1,9 @@
 #include "hotupdate/DownloadTask.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include "app/Log.h"
 #include "app/Util.h"
@@ -35,26 +38,32 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
   return false;
 }
 
-}  // namespace
-
-bool DownloadTask::CheckFile(const std::string& path, const std::string& md5) {
+// The file's MD5; none when it is not there, "" when it cannot be read. Any thread.
+std::optional<std::string> Digest(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  try {
+    return Util::md5file(path);
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
+bool Verdict(const std::string& path, const std::optional<std::string>& digest, const std::string& md5) {
+  if (!digest) {
     Log::Error("Write file failed: {0}, file not found", path);
     return false;
   }
-  std::string actual;
-  try {
-    actual = Util::md5file(path);
-  } catch (const std::exception&) {
-    actual.clear();
-  }
-  if (actual.empty() || actual != md5) {
+  if (digest->empty() || *digest != md5) {
     Log::Error("Write file failed: {0}, md5 not match", path);
     return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool DownloadTask::CheckFile(const std::string& path, const std::string& md5) { return Verdict(path, Digest(path), md5); }
 
 bool DownloadTask::WriteFile(const std::string& path, const std::string& bytes, const std::string& md5) {
   const std::string temp = TempOf(path, md5);
@@ -100,7 +109,10 @@ Engine::Task<void> DownloadTask::Start(std::function<void(int64_t)> onProgress) 
     Remove(temp);
     co_return;
   }
-  Success = CheckFile(temp, RemoteFile.MD5) && MoveIntoPlace(temp, WriteTo);
+  // The MD5 is computed off the main thread, so the other transfers go on meanwhile.
+  auto digest = std::async(std::launch::async, [temp] { return Digest(temp); });
+  while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await Engine::DelayFrame(1);
+  Success = Verdict(temp, digest.get(), RemoteFile.MD5) && MoveIntoPlace(temp, WriteTo);
   if (!Success) Remove(temp);
 }
 
