@@ -91,6 +91,7 @@ Fault CdnServer::TakeFault(const std::string& path) {
 
 void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   const std::string path = req.path.size() > 1 ? req.path.substr(1) : "";
+  if (path.empty()) return res.set_content("", "text/plain");  // the folder itself (the host's warm-up)
   Fault fault;
   int delay;
   {
@@ -140,13 +141,7 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   std::string part = body->substr(from);
   const size_t limit = fault == Fault::DropMidBody ? part.size() / 2 : part.size();
   if (range.empty() && fault != Fault::DropMidBody) {
-    // A whole file goes with its length, so a client can tell its progress.
-    const size_t length = part.size();
-    res.set_content_provider(length, "application/octet-stream",
-                             [part = std::move(part)](size_t offset, size_t n, httplib::DataSink& sink) {
-                               sink.write(part.data() + offset, n);
-                               return true;
-                             });
+    res.set_content(std::move(part), "application/octet-stream");  // with its length, for progress
     return;
   }
   SendChunked(res, std::move(part), limit);

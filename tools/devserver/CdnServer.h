@@ -15,6 +15,8 @@ namespace Halvorn::DevServer {
 class CdnServer {
  public:
   explicit CdnServer(std::string folder, const HostOptions& tls = {});
+  // Stops serving before the state the handlers use goes away.
+  ~CdnServer() { host_.Stop(); }
 
   // `path` relative to the folder ("" for every file); `times` < 0 for every request.
   void SetFault(Fault fault, const std::string& path = "", int times = -1);

@@ -16,6 +16,8 @@ namespace Halvorn::DevServer {
 class GateServer {
  public:
   explicit GateServer(const HostOptions& tls = {});
+  // Stops serving before the state the handlers use goes away.
+  ~GateServer() { host_.Stop(); }
 
   // The reply to the next checks; by default no update at version "1.0.0".
   void SetDecision(nlohmann::json decision);

@@ -42,6 +42,12 @@ void HttpHost::Start() {
   else if (!server_->bind_to_port("127.0.0.1", port_)) port_ = -1;
   if (port_ <= 0) throw std::runtime_error("the development server cannot bind a loopback port");
   Listen();
+  if (!https_) {
+    // The library builds some of its parsers at their first use; one request while no other runs
+    // keeps that first use on one thread.
+    httplib::Client warmup("127.0.0.1", port_);
+    warmup.Get("/", {{"Range", "bytes=0-"}});
+  }
 }
 
 void HttpHost::Listen() {

@@ -11,6 +11,7 @@
 //   --cdn-fault NAME       404, 502, refuse, delay, ignore-range, 416, wrong-bytes, drop, stall
 //   --gate-port N, --cdn-port N   fixed loopback ports (the sample's config.json names 7801 and
 //                          7802) instead of ephemeral ones
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -24,7 +25,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t stop = 0;
+std::atomic<bool> stop{false};  // set by a signal or by the end of the input (lock-free, so signal-safe)
 
 void Usage() {
   std::fprintf(stderr,
@@ -83,13 +84,13 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
-    std::signal(SIGINT, [](int) { stop = 1; });
-    std::signal(SIGTERM, [](int) { stop = 1; });
+    std::signal(SIGINT, [](int) { stop = true; });
+    std::signal(SIGTERM, [](int) { stop = true; });
     std::thread([] {
       std::string line;
       while (std::getline(std::cin, line)) {
       }
-      stop = 1;
+      stop = true;
     }).detach();
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } catch (const std::exception& e) {
