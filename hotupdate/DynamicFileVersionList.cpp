@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/ResourcePath.h"
 #include "app/SafePath.h"
+#include "hotupdate/DownloadHandlerFileRange.h"
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"
@@ -85,6 +86,7 @@ void DynamicFileVersionList::InstallResourceSource() {
   };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<FileDownloader::WebFileDownloader>(); };
   ResMgr::CleanHotUpdateStatus = &GameVersion::CleanHotUpdateStatus;
+  ResMgr::ClearDownloadBuffers = &FileDownloader::DownloadHandlerFileRange::CachedBuffer::Clear;
 }
 
 }  // namespace Halvorn

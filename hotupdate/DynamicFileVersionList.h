@@ -31,7 +31,8 @@ class DynamicFileVersionList {
   std::optional<std::string> GetFileMd5(const std::string& fileName) const;
 
   // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
-  // the web file downloader, and its manifest fallback at GameVersion::CleanHotUpdateStatus.
+  // the web file downloader, its manifest fallback at GameVersion::CleanHotUpdateStatus, and its
+  // disposal at the download buffer pool.
   // Once, at start-up.
   static void InstallResourceSource();
 

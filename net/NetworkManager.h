@@ -31,6 +31,12 @@ class NetworkManager {
 
   static constexpr const char* CheckUpdateUri = "/auth/checkupdate";
   static constexpr const char* GatewayLoginUri = "/auth/loginbyhalvorn";
+  // The shape of a gate reply; declared for callers, never filled here.
+  struct UploadHeadRequestData {
+    int32_t code = 0;
+    std::string message;
+    std::string data;
+  };
 
   int32_t timeout = 10;  // seconds, of Post
 
