@@ -101,6 +101,21 @@ TYPED_TEST(OtherDownloaderTest, ACancellationEndsCanceled) {
   }), FileDownloadError::Canceled);
 }
 
+TYPED_TEST(OtherDownloaderTest, AStalledTransferTimesOutKeepingItsPartialFile) {
+  LoopbackServer server;
+  server.SetFaults("clip", LoopbackServer::Faults::Stall());
+  TestSupport::WriteRaw(this->temp, "part");
+  TypeParam d;
+  d.Initialize(server.Url("clip"), this->target, this->md5, true);
+  auto task = d.Start(0.5f, {});
+  while (!task.IsCompleted()) {
+    Engine::TaskScheduler::RunFramePoint();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::Timeout);
+  EXPECT_EQ(Util::GetFileBytes(this->temp), "part");
+}
+
 TEST(CachedBuffer, AFifoOfMebibyteBuffers) {
   using Pool = DownloadHandlerFileRange::CachedBuffer;
   Pool::Clear();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "net/DNSCache.h"
 #include "net/NetAnalytics.h"
 #include "net/NetworkManager.h"
 #include "net/NetworkManagerHttpLua.h"
@@ -179,6 +180,9 @@ TEST_F(HttpHelpersTest, DnsAnswersFromTheCacheWithinTheCall) {
   EXPECT_NE(c.error, "");
   EXPECT_EQ(c.text, "");
   EXPECT_EQ(NetworkManager::GetDNSCacheCount(), 1);  // failures are not cached
+  DNSCache::Store("nothing.example", "");
+  EXPECT_EQ(NetworkManager::GetDNSCacheCount(), 1);  // nor empty answers
+  EXPECT_EQ(DNSCache::Find("nothing.example"), std::nullopt);
   NetworkManager::ClearDNSCache();
   EXPECT_EQ(NetworkManager::GetDNSCacheCount(), 0);
 }
