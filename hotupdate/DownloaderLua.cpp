@@ -7,6 +7,7 @@
 #include "hotupdate/HotUpdateLua.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/Function.h"
+#include "platform/lua/TaskObject.h"
 
 namespace Halvorn {
 

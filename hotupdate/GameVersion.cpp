@@ -70,15 +70,12 @@ void GameVersion::setTransferVersion() {
 
 void GameVersion::CleanHotUpdateStatus() {
   try {
-    const std::string version = ResMgr::LoadInAppFileBytes(ResMgr::VersionFileName);
-    ResMgr::WriteDocFile("transfered_version.txt", ValueText::Trim(version));
-    ResMgr::WriteDocFile(ResMgr::VersionFileName, version);
+    setTransferVersion();
   } catch (const std::exception& e) {
     Log::Error("CleanHotUpdateStatus: {0}", e.what());
   }
   std::error_code ec;
-  const std::filesystem::path list =
-      std::filesystem::path(KResourceModule::DocumentPath()) / (KResourceModule::BundlesPathRelative() + "version_list");
+  const std::filesystem::path list = std::filesystem::path(KResourceModule::DocumentPath()) / versionListPath();
   std::filesystem::remove(list, ec);
 }
 

@@ -53,8 +53,12 @@ std::vector<std::string> BackupList(const char* configKey, bool (*tryOverride)(n
 
 const nlohmann::json& GateConfig::LoadFromJson() {
   if (!ins) {
-    if (KResourceModule::IsStreamingAssetsExists(StageFileName))
-      Stage = std::string(ValueText::Trim(ResMgr::LoadInAppFileBytes(StageFileName)));
+    if (KResourceModule::IsStreamingAssetsExists(StageFileName)) {
+      const std::string bytes = ResMgr::LoadInAppFileBytes(StageFileName);
+      std::string_view text = ValueText::Trim(bytes);
+      if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = ValueText::Trim(text.substr(3));  // an editor's byte-order mark
+      Stage = std::string(text);
+    }
     const std::string text = ResMgr::LoadInAppFileBytes("config.json");
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())

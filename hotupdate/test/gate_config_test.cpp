@@ -51,6 +51,7 @@ TEST_F(GateConfigTest, StageFlags) {
   } cases[] = {
       {"", "Develop", true, false},
       {"  Production\n", "Production", false, true},
+      {"\xEF\xBB\xBF" "Develop\r\n", "Develop", true, false},
       {"PreProduction", "PreProduction", false, true},
       {"production", "production", false, false},
       {"Test", "Test", false, false},

@@ -34,6 +34,14 @@ TEST(HotUpdateLua, VersionsListsConfigAndBatch) {
            list.x.Url, list.x.Size, Halvorn.GateConfig.GateUrl(), Halvorn.GateConfig.HotUpdateUrl(),
            Halvorn.GateConfig.IsDev(), job.TotalCount, job.TotalSize, job:GetProgress(), Halvorn.GameVersion.versionListPath()
   )");
+  // An empty job ends at once, as a task object.
+  auto t = lua.DoString(R"(
+    local task = Halvorn.Downloader.New(2, "x"):Start()
+    return task.IsCompleted, task:GetResult()
+  )");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0], Lua::Value(true));
+  EXPECT_EQ(t[1], Lua::Value(true));
   GateConfig::ResetForTests();
   ASSERT_EQ(r.size(), 14u);
   EXPECT_EQ(r[0], Lua::Value(true));
