@@ -4,7 +4,9 @@
 // its standard input closes or it is told to stop (SIGINT, SIGTERM).
 //
 //   --gate                 start the gate
-//   --gate-https DIR       also a gate over HTTPS; a test authority and certificate go into DIR
+//   --gate-https DIR       also a gate over HTTPS (and, with --cdn, a CDN over HTTPS, printed as
+//                          "cdn-https https://127.0.0.1:PORT"); a test authority and certificate
+//                          go into DIR
 //   --decision JSON        the gate's reply to "/auth/checkupdate"
 //   --gate-fault NAME      404, 502, refuse, delay, not-json, unknown-update-type
 //   --cdn FOLDER           serve FOLDER as the CDN
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
       else throw std::invalid_argument("unknown option " + arg);
     }
     std::unique_ptr<GateServer> http, https;
-    std::unique_ptr<CdnServer> cdn;
+    std::unique_ptr<CdnServer> cdn, cdnHttps;
+    std::optional<NetTest::TestCertificates> certs;
     auto configure = [&](GateServer& g) {
       if (!decision.empty()) g.SetDecision(nlohmann::json::parse(decision));
       g.SetFault(gateFault);
@@ -70,15 +74,20 @@ int main(int argc, char** argv) {
       std::cout << "gate " << http->Url() << std::endl;
     }
     if (!httpsDir.empty()) {
-      const auto certs = NetTest::TestCertificates::Make(httpsDir);
-      https = std::make_unique<GateServer>(HostOptions{certs.certFile, certs.keyFile});
+      certs = NetTest::TestCertificates::Make(httpsDir);
+      https = std::make_unique<GateServer>(HostOptions{certs->certFile, certs->keyFile});
       configure(*https);
-      std::cout << "gate-https " << https->Url() << "\nca " << certs.caFile << std::endl;
+      std::cout << "gate-https " << https->Url() << "\nca " << certs->caFile << std::endl;
     }
     if (!cdnFolder.empty()) {
       cdn = std::make_unique<CdnServer>(cdnFolder, HostOptions{"", "", cdnPort});
       cdn->SetFault(cdnFault);
       std::cout << "cdn " << cdn->Url() << std::endl;
+      if (certs) {
+        cdnHttps = std::make_unique<CdnServer>(cdnFolder, HostOptions{certs->certFile, certs->keyFile});
+        cdnHttps->SetFault(cdnFault);
+        std::cout << "cdn-https " << cdnHttps->Url() << std::endl;
+      }
     }
     if (!http && !https && !cdn) {
       Usage();

@@ -79,6 +79,29 @@ TEST(DevServerProgram, PrintsItsServersAndServes) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(DevServerProgram, HttpsServersWithTheirAuthority) {
+  const std::string folder = std::filesystem::temp_directory_path() / "halvorn_devserver_https";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/f") << "secure";
+  Program p({"--gate-https", folder, "--cdn", folder});
+  const std::string gate = p.Line(), ca = p.Line(), cdn = p.Line(), cdnHttps = p.Line();
+  ASSERT_EQ(gate.rfind("gate-https https://127.0.0.1:", 0), 0u) << gate;
+  ASSERT_EQ(ca, "ca " + folder + "/ca.pem");
+  ASSERT_EQ(cdn.rfind("cdn http://", 0), 0u) << cdn;
+  ASSERT_EQ(cdnHttps.rfind("cdn-https https://127.0.0.1:", 0), 0u) << cdnHttps;
+  httplib::SSLClient trusted("127.0.0.1", PortOf(cdnHttps));
+  trusted.set_ca_cert_path((folder + "/ca.pem").c_str());
+  trusted.enable_server_certificate_verification(true);
+  auto file = trusted.Get("/f");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->body, "secure");
+  httplib::SSLClient stranger("127.0.0.1", PortOf(gate));
+  stranger.enable_server_certificate_verification(true);  // the system's authorities only
+  EXPECT_FALSE(stranger.Post("/auth/checkupdate", "{}", "application/json"));
+  EXPECT_EQ(p.End(), 0);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(DevServerProgram, RefusesUnknownOptions) {
   Program p({"--fault-everything"});
   EXPECT_EQ(p.Line(), "");
