@@ -78,11 +78,11 @@ std::vector<std::pair<std::string, std::string>> FormFields(const std::string& f
 
 // Post and Get: callback first, then the reports.
 Engine::Task<void> PlainRequest(std::shared_ptr<WebRequest> request, NetworkManager::ErrorTextCallback callback) {
-  const std::string url = request->url();
+  const std::string url = NetworkManager::MaskCredentials(request->url());  // as analytics and the log see it
   NetAnalytics::TrackPostState(ConnState::PostBegin, url, "");
   const Outcome o = co_await Exchange(request);
   if (Failed(o)) {
-    Engine::EngineLog::LogError(NetworkManager::MaskCredentials(url) + ": " + o.error);
+    Engine::EngineLog::LogError(url + ": " + o.error);
     Call(callback, "request", o.error, o.body);
     NetAnalytics::TrackPostState(ConnState::PostFailed, url, "");
     NetworkManager::AFTrackRequestError(url, o.error, o.responseCode, "");
@@ -102,7 +102,7 @@ std::shared_ptr<WebRequest> JsonRequest(const std::string& url, const std::strin
 // The JSON forms: reports first, then the callback with (error, text, status).
 Engine::Task<void> JsonExchange(std::shared_ptr<WebRequest> request, std::string json, bool withState,
                                 NetworkManager::ErrorTextStatusCallback callback) {
-  const std::string url = request->url();
+  const std::string url = NetworkManager::MaskCredentials(request->url());  // as analytics and the log see it
   NetAnalytics::TrackPostState(ConnState::PostBegin, url, "");
   const Outcome o = co_await Exchange(request);
   if (!Failed(o)) {
@@ -110,12 +110,11 @@ Engine::Task<void> JsonExchange(std::shared_ptr<WebRequest> request, std::string
     Call(callback, "post", std::string(), o.body, static_cast<int64_t>(o.responseCode));
     co_return;
   }
-  const std::string masked = NetworkManager::MaskCredentials(url);
   if (withState)
-    Log::Info("NetworkManager post err, url: {0}, code: {1}, err: {2}, network error {3}", masked, o.responseCode,
+    Log::Info("NetworkManager post err, url: {0}, code: {1}, err: {2}, network error {3}", url, o.responseCode,
               o.error, o.result == WebRequest::Result::ConnectionError ? "True" : "False");
   else
-    Log::Info("NetworkManager post err, url: {0}, code: {1}, err: {2}", masked, o.responseCode, o.error);
+    Log::Info("NetworkManager post err, url: {0}, code: {1}, err: {2}", url, o.responseCode, o.error);
   NetAnalytics::TrackPostState(ConnState::PostFailed, url, "");
   NetworkManager::AFTrackRequestError(url, o.error, o.responseCode, json);
   Call(callback, "post", ErrorText(o), o.body, static_cast<int64_t>(o.responseCode));

@@ -119,12 +119,14 @@ TEST_F(HttpHelpersTest, FailuresReachTheCallbackAndTheReports) {
   EXPECT_TRUE(errors.empty());  // not a route analytics knows
 
   Answer b;
-  manager.PostJsonWithStateCode(Url("/auth/checkupdate"), R"({"uid":"7","token":"s3cret"})",
+  states.clear();
+  manager.PostJsonWithStateCode(Url("/auth/checkupdate?session=abc"), R"({"uid":"7","token":"s3cret"})",
                                 [&](const std::string& e, const std::string&, int64_t s) { ++b.calls, b.error = e, b.status = s; }, 5);
   Until([&] { return b.calls > 0; });
   EXPECT_EQ(b.status, 502);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], R"(check_update_failed 502 {"token":"***","uid":"7"})");  // the token never leaves
+  EXPECT_EQ(states, (std::vector<std::string>{"4 /auth/checkupdate?session=***", "6 /auth/checkupdate?session=***"}));
 
   Answer c;  // nobody listens: a connection error, status 0
   manager.PostJsonWithStateCode("http://127.0.0.1:1/x", "", [&](const std::string& e, const std::string&, int64_t s) {
