@@ -57,7 +57,7 @@ void Main::Start() {
   if (Engine::Application::isDebugBuild || Engine::Application::isEditor)
     Log::LogLevel = LogLevel::Debug;
   else
-    Log::LogLevel = GateConfig::IsProduction() ? LogLevel::Error : LogLevel::Info;
+    Log::LogLevel = ResMgr::IsProductionStage() ? LogLevel::Error : LogLevel::Info;
   Engine::Gyroscope::enabled = false;
   Engine::Application::targetFrameRate = 30;
   Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/ObjectUtil.h"
 #include "core/Util.h"
+#include "hotupdate/HotUpdateLua.h"
 #include "luaenv/IntervalPerf.h"
 #include "luaenv/LuaBehaviour.h"
 #include "luaenv/LuaModule.h"
@@ -113,6 +114,7 @@ void RegisterFrameworkLua() {
   RegisterRTLCorrectionLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
+  RegisterHotUpdateLua();
 }
 
 }  // namespace Halvorn

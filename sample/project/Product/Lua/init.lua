@@ -15,6 +15,7 @@ local rtl = require "game/rtl"
 local minigames = require "game/minigames"
 local login = require "game/login"
 local sdklogin = require "game/sdklogin"
+local gate = require "game/gate"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -31,6 +32,7 @@ rtl.Start()
 if runs > 0 then minigames.Start(27) end
 if runs > 0 then login.Start(main) end
 sdklogin.Start(runs + 1)
+gate.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
