@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "app/DUVuza.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
@@ -61,6 +62,9 @@ void Main::Start() {
   Engine::Gyroscope::enabled = false;
   Engine::Application::targetFrameRate = 30;
   Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
+  // Writes a killed process left half done would otherwise stay in the folders for ever.
+  AtomicFile::RemoveStale(Engine::Application::persistentDataPath);
+  AtomicFile::RemoveStale(Engine::Application::temporaryCachePath);
   KResourceModule::Instance(false);
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.

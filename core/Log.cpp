@@ -1,5 +1,8 @@
 #include "core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -288,9 +291,20 @@ void Log::LogFileCallbackHandler(const std::string& condition, const std::string
 void Log::LogToFile(std::string_view szMsg, bool append) {
   std::lock_guard<std::recursive_mutex> lock(State().dispatch);
   std::filesystem::path path = GetLogPath();
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wbx");  // x: fail when it exists
-  if (!f) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+  if (path.has_parent_path()) {
+    // A link planted at the folder or the file would take the log outside the document folder.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path.parent_path())))
+      throw std::system_error(ELOOP, std::generic_category(), "log folder is a link: " + path.parent_path().string());
+    std::filesystem::create_directories(path.parent_path());
+  }
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+  const int fd = ::open(path.c_str(), flags, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, append ? "ab" : "wb") : nullptr;
+  if (!f) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    throw std::system_error(err, std::generic_category(), "cannot open " + path.string());
+  }
   int err = 0;  // the first failure's
   if (std::fwrite(szMsg.data(), 1, szMsg.size(), f) != szMsg.size() || std::fflush(f) != 0) err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;

@@ -16,8 +16,6 @@ namespace {
 // A decompressed result larger than this is refused rather than exhausting memory.
 constexpr size_t kMaxInflated = size_t{1} << 30;
 constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max();
-// Deflate cannot expand data by more than about 1032 to 1.
-constexpr size_t kMaxRatio = 1032;
 
 enum class Wrapper { Gzip, Zlib };
 
@@ -36,12 +34,12 @@ std::string Inflate(std::string_view in, Wrapper wrapper) {
   } end{&zs};
 
   // First guess of the size: a gzip stream ends with its length modulo 2^32, which is exact for
-  // one member under 4 GiB; it is only a hint, bounded by what deflate can produce.
+  // one member under 4 GiB. It is the stream's own claim, so it may only shrink the small start;
+  // the buffer grows from there as the data really inflates.
   size_t guess = in.size() * 4;
   if (wrapper == Wrapper::Gzip && in.size() >= 18) {
     const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
-    guess = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
-    guess = std::min(guess, in.size() * kMaxRatio);
+    guess = std::min(guess, size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24);
   }
   std::string out;
   out.resize(std::clamp<size_t>(guess, 4096, kMaxInflated));

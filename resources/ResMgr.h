@@ -76,9 +76,9 @@ class ResMgr : public IAssetBundleSource {
   static std::string LoadAndUnzipFile(const std::string& relpath);
   static std::string LoadAndUnzipInAppFile(const std::string& relpath);
   // Packaged file -> document folder. A path that would leave the document folder is refused
-  // with an error log and nothing is written.
-  static void CopyFile(const std::string& relPath);
-  static void WriteDocFile(const std::string& relPath, std::string_view content);
+  // with an error log and nothing is written; whether it was written.
+  static bool CopyFile(const std::string& relPath);
+  static bool WriteDocFile(const std::string& relPath, std::string_view content);
   void SetLanguage(const std::string&) {}
   void ChangeLanguage(const std::string&) {}
 

@@ -3,6 +3,8 @@
 // awaitable ones as task objects), the typed asset requests, and the resource entry points. GetLuaFile returns the bytes
 // (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
 // The cancellation source of the loads is not reachable from Lua.
+#include <stdexcept>
+
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
@@ -49,10 +51,16 @@ void RegisterResMgrLua() {
       .StaticMethod("IsBiggerThan", &ResMgr::IsBiggerThan)
       .StaticMethod("LoadAndUnzipFile", &ResMgr::LoadAndUnzipFile)
       .StaticMethod("LoadAndUnzipInAppFile", &ResMgr::LoadAndUnzipInAppFile)
-      .StaticMethod("CopyFile", &ResMgr::CopyFile)
-      .StaticMethod("WriteDocFile", [](const std::string& relPath, const std::string& content) {
-        ResMgr::WriteDocFile(relPath, content);
-      })
+      // A refused path is a Lua error, so the caller can tell it from a write.
+      .StaticMethod("CopyFile",
+                    [](const std::string& relPath) {
+                      if (!ResMgr::CopyFile(relPath)) throw std::runtime_error("CopyFile: refused path \"" + relPath + "\"");
+                    })
+      .StaticMethod("WriteDocFile",
+                    [](const std::string& relPath, const std::string& content) {
+                      if (!ResMgr::WriteDocFile(relPath, content))
+                        throw std::runtime_error("WriteDocFile: refused path \"" + relPath + "\"");
+                    })
       .Method("SetLanguage", &ResMgr::SetLanguage)
       .Method("ChangeLanguage", &ResMgr::ChangeLanguage)
       // Lua sources

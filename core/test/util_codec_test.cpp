@@ -2,11 +2,28 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <sstream>
 
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
+
+// The largest single allocation the test binary made, to see what a decoder asks for up front.
+namespace {
+std::atomic<size_t> g_largestAllocation{0};
+}
+void* operator new(size_t size) {
+  size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace Halvorn {
 namespace {
@@ -94,6 +111,19 @@ TEST(UtilGzip, CorruptDataRaises) {
     EXPECT_THROW(Util::Unzip(c), std::runtime_error) << c.size();
     EXPECT_THROW(Util::UnzipBytes(c), std::runtime_error) << c.size();
   }
+}
+
+// The length trailer is the stream's own claim: a small stream claiming 4 GiB must not get a
+// buffer anywhere near that before it fails its checks.
+TEST(UtilGzip, TheLengthTrailerDoesNotSizeTheFirstBuffer) {
+  std::string gz = Util::Zip(RandomBytes(1 << 20, 9));
+  for (int i = 1; i <= 4; ++i) gz[gz.size() - i] = '\xff';
+  g_largestAllocation = 0;
+  EXPECT_THROW(Util::Unzip(gz), std::runtime_error);
+  EXPECT_LT(g_largestAllocation.load(), size_t{64} << 20);
+  // An honest stream still reads whole, growing past its first buffer when it compresses well.
+  const std::string big(8 << 20, 'z');
+  EXPECT_EQ(Util::Unzip(Util::Zip(big)), big);
 }
 
 TEST(UtilZlib, DecompressToStringReadsZlibStreams) {
