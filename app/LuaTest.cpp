@@ -82,14 +82,19 @@ void LuaTest::Awake() {
 }
 
 void LuaTest::Start() {
-  if (Engine::Application::isDebugBuild) LogDeviceBlock();
-  UI::CustomGLoader::Install();
-  KResourceModule::Instance(false);
-  auto& module = LuaModule::Instance();
-  if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
-  if (!luaSourceDir.empty()) module._luaEnv->AddLoader(FolderLoader(luaSourceDir));
-  module.CallScript("app/init/init");
-  if (!secondInitLua.empty()) module.CallScript(secondInitLua);
+  StartError.reset();
+  StartStep("LuaTest.Start", [this] {
+    if (Engine::Application::isDebugBuild) LogDeviceBlock();
+    // Frames are paced as the app's own start paces them.
+    Engine::Application::targetFrameRate = 30;
+    UI::CustomGLoader::Install();
+    KResourceModule::Instance(false);
+    auto& module = LuaModule::Instance();
+    if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
+    if (!luaSourceDir.empty()) module._luaEnv->AddLoader(FolderLoader(luaSourceDir));
+    module.CallScript("app/init/init");
+    if (!secondInitLua.empty()) module.CallScript(secondInitLua);
+  });
 }
 
 void LuaTest::Update() { ResMgr::ResQueue().Update(); }

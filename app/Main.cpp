@@ -51,7 +51,21 @@ void Main::setScreenMatch() {
   UIPackage::GRoot::inst().SetContentScaleFactor(1080, 1920, UIPackage::ScreenMatchMode::MatchWidthOrHeight);
 }
 
+void Main::StartStep(const char* step, const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    if (!StartError) StartError = std::string(step) + ": " + e.what();
+    throw;
+  }
+}
+
 void Main::Start() {
+  StartError.reset();
+  StartStep("Main.Start", [this] { StartSteps(); });
+}
+
+void Main::StartSteps() {
   Instance = this;
   AppEntry::SetCurrent(this);
   setScreenMatch();
@@ -69,11 +83,6 @@ void Main::Start() {
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();
-  // Lua components made from templates get them from the asset requests.
-  LuaBehaviourTemplates::Instantiate = [](const std::string& name) { return ResMgr::Instance().Instantiate(name); };
-  LuaBehaviourTemplates::ReleasePrefab = [](const std::string& name, int count) {
-    if (count > 0) ResMgr::Instance().ReleasePrefab(name, static_cast<uint32_t>(count));
-  };
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");
@@ -84,13 +93,13 @@ void Main::Start() {
 
 Engine::Routine Main::DelayInit() {
   co_yield Engine::WaitForSeconds(0.1f);
-  HULoading::Open();
+  StartStep("loading screen", [] { HULoading::Open(); });
   co_yield Engine::WaitForSeconds(0.1f);
-  halvornsdk::InitSdk::DelayInit();
+  StartStep("SDK start", [] { halvornsdk::InitSdk::DelayInit(); });
   co_yield Engine::WaitForSeconds(0.1f);
-  AudioManager::audioManager->Init();
+  StartStep("audio start", [] { AudioManager::audioManager->Init(); });
   co_yield Engine::WaitForSeconds(0.1f);
-  GameVersion::CheckUpdate();
+  StartStep("update check", [] { GameVersion::CheckUpdate(); });
 }
 
 void Main::Update() {
@@ -132,6 +141,9 @@ void Main::doFinishHotUpdate() {
   _isRestarted = false;
 }
 
-void Main::Restart() { Invoke("executeRestart", 0.f); }
+// A restart asked for while one is pending is the same restart.
+void Main::Restart() {
+  if (!IsInvoking("executeRestart")) Invoke("executeRestart", 0.f);
+}
 
 }  // namespace Halvorn

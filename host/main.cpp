@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     ++frame;
     if (opt.devLua) {
       auto& lua = Halvorn::LuaModule::Instance();
-      if (frame == 1 && lua._luaEnv) Halvorn::LuaFileWatcher::CreateLuaFileWatcher(*lua._luaEnv);
+      if (frame == 1 && lua._luaEnv)
+        Halvorn::LuaFileWatcher::CreateLuaFileWatcher(*lua._luaEnv, fs::absolute(*opt.devLua).lexically_normal().string());
       try {
         Halvorn::LuaFileWatcher::Reload();
       } catch (const std::exception& e) {
@@ -141,6 +142,11 @@ int main(int argc, char** argv) {
       }
     }
     if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
+    if (Halvorn::Main::StartError) {
+      std::cerr << "halvorn-app: start-up failed: " << *Halvorn::Main::StartError << "\n";
+      Engine::FrameDriver::Reset();
+      return 1;
+    }
     if (Halvorn::DUVuza::LastInitError) {
       std::cerr << "halvorn-app: Lua module \"Init\" failed: " << *Halvorn::DUVuza::LastInitError << "\n";
       Engine::FrameDriver::Reset();
