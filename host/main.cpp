@@ -103,8 +103,11 @@ int main(int argc, char** argv) {
   Application::temporaryCachePath = fs::absolute(cache).lexically_normal().string();
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
-  Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite");
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  // The settings live in this store: losing it is said where the user sees it.
+  if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
+      !Engine::PlayerPrefs::LastOpenProblem().empty())
+    std::cerr << "halvorn-app: " << Engine::PlayerPrefs::LastOpenProblem() << "\n";
 
   Engine::VirtualClock virtualClock;
   Engine::SteadyClock steadyClock;

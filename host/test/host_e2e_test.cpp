@@ -138,6 +138,18 @@ TEST(HostEndToEnd, DevelopmentRunnerReloadsFilesChangedInItsFolder) {
   EXPECT_LE(frames, seconds * 30 + 10) << output;
 }
 
+TEST(HostEndToEnd, ADamagedPreferenceStoreIsReportedAndReplaced) {
+  const std::string root = FreshData("damaged-prefs");
+  fs::create_directories(root + "/data-cache");
+  std::ofstream(root + "/data-cache/prefs.sqlite") << std::string(4096, 'x');
+  AppRun r = RunApp("--fast --frames 5 --data " + root + "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: the preference store '"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("was damaged: moved aside to '"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(root + "/data-cache/prefs.sqlite.damaged"));
+  EXPECT_GT(fs::file_size(root + "/data-cache/prefs.sqlite"), 0u) << "a fresh store in its place";
+}
+
 TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
   AppRun r = RunApp("--lua-api");
   EXPECT_EQ(r.status, 0);
