@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/engine/Application.h"
+#include "platform/lua/Error.h"
 #include "platform/engine/EngineLog.h"
 
 namespace Halvorn {
@@ -108,8 +109,39 @@ void LogFailure(std::string_view what) {
   std::fprintf(stderr, "%.*s\n", int(what.size()), what.data());
 }
 
+// The source file relative to the source root: the build machine's folders say nothing.
+std::string SourceRelative(std::string_view file) {
+#ifdef HALVORN_SOURCE_ROOT
+  constexpr std::string_view root = HALVORN_SOURCE_ROOT;
+  if (file.starts_with(root)) file.remove_prefix(root.size());
+#endif
+  while (file.starts_with("../") || file.starts_with("./")) file.remove_prefix(file.starts_with("./") ? 2 : 3);
+  return std::string(file);
+}
+
+// "Ns::Class::Method" of a signature such as "void Ns::Class::Method(int) const": without the
+// return type and the parameters.
+std::string QualifiedName(std::string_view signature) {
+  int angle = 0;
+  size_t nameStart = 0;
+  for (size_t i = 0; i < signature.size(); ++i) {
+    const char c = signature[i];
+    if (c == '<') ++angle;
+    else if (c == '>' && angle > 0) --angle;
+    else if (angle == 0 && c == ' ') nameStart = i + 1;
+    else if (angle == 0 && c == '(') {
+      if (signature.substr(nameStart, i - nameStart).ends_with("operator") && signature.substr(i, 2) == "()") {
+        ++i;  // the call operator's own "()" is part of its name
+        continue;
+      }
+      return std::string(signature.substr(nameStart, i - nameStart));
+    }
+  }
+  return std::string(signature);
+}
+
 StackFrame StackFrame::From(const std::source_location& where) {
-  return {where.file_name(), int(where.line()), where.function_name()};
+  return {SourceRelative(where.file_name()), int(where.line()), QualifiedName(where.function_name())};
 }
 
 // ---- emission ----
@@ -165,8 +197,9 @@ void Log::Logs(const std::vector<FormatArg>& logs) {
 }
 
 void Log::LogException(const std::exception& e, std::source_location where) {
+  const auto* lua = dynamic_cast<const Lua::Error*>(&e);
   std::string text = "Exception: ";
-  text += e.what();
+  text += lua ? lua->Message() : std::string(e.what());
   try {
     std::rethrow_if_nested(e);
   } catch (const std::exception& inner) {
@@ -175,14 +208,18 @@ void Log::LogException(const std::exception& e, std::source_location where) {
   } catch (...) {
     text += " InnerException: unknown exception";
   }
-  LogErrorWithStack(text, StackFrame::From(where));
+  // Then the stack: the Lua traceback where the error came from Lua, else where it was caught.
+  const StackFrame frame = StackFrame::From(where);
+  text += " , ";
+  text += lua && !lua->Traceback().empty() ? lua->Traceback() : frame.file + ":" + std::to_string(frame.line) + " " + frame.method;
+  LogErrorWithStack(text, frame);
 }
 
 void Log::LogErrorWithStack(std::string_view err, const StackFrame& frame) {
   std::string text = "[ERROR]";
   text += err;
   text += "\n\n" + frame.file + ":" + std::to_string(frame.line) + "\t" + frame.method;
-  WriteStdout(text);
+  if (EchoErrorsToStdout.load(std::memory_order_relaxed)) WriteStdout(text);
   DoLog(text, {}, Halvorn::LogLevel::Error);
   if (!LogErrorEvent.Empty()) LogErrorEvent.Invoke(std::string(err));
 }

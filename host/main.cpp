@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  Halvorn::Log::EchoErrorsToStdout = false;  // the sink prints every error line already
   // The settings live in this store: losing it is said where the user sees it.
   if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
       !Engine::PlayerPrefs::LastOpenProblem().empty())

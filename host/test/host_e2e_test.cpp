@@ -96,9 +96,14 @@ TEST(HostEndToEnd, AFailedStartEndsTheHostWithItsCause) {
 TEST(HostEndToEnd, DevelopmentRunnerFailsOnItsInit) {
   const std::string root = FreshData("dev-broken");
   fs::create_directories(root + "/src/app/init");
-  std::ofstream(root + "/src/app/init/init.lua") << "error('dev init broken on purpose')\n";
+  std::ofstream(root + "/src/app/init/init.lua") << "Halvorn.Log.Error('said exactly once')\n"
+                                                     "error('dev init broken on purpose')\n";
   AppRun r = RunApp("--fast --frames 20 --dev-lua " + root + "/src --data " + root + "/data");
   EXPECT_EQ(r.status, 1) << r.output;
+  // Each error line is printed once.
+  const auto first = r.output.find("said exactly once");
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("said exactly once", first + 1), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("halvorn-app: start-up failed: LuaTest.Start: "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("dev init broken on purpose"), std::string::npos) << r.output;
 }
