@@ -155,6 +155,16 @@ TEST(HostEndToEnd, ADamagedPreferenceStoreIsReportedAndReplaced) {
   EXPECT_GT(fs::file_size(root + "/data-cache/prefs.sqlite"), 0u) << "a fresh store in its place";
 }
 
+TEST(HostEndToEnd, TheTimeBudgetEndsAnEndlessLuaCall) {
+  const std::string root = FreshData("endless");
+  fs::create_directories(root + "/src/app/init");
+  std::ofstream(root + "/src/app/init/init.lua") << "local n = 0\nwhile true do n = n + 1 end\n";
+  AppRun r = RunApp("--seconds 1 --dev-lua " + root + "/src --data " + root + "/data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: the time budget of 1 s was spent inside a Lua call"), std::string::npos)
+      << r.output;
+}
+
 TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
   AppRun r = RunApp("--lua-api");
   EXPECT_EQ(r.status, 0);
