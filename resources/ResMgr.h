@@ -303,6 +303,7 @@ class ResMgr : public IAssetBundleSource {
   ResMgr();
   static inline std::shared_ptr<Engine::AssetBundle> _ConfBundle;
   static inline std::shared_ptr<Engine::AssetBundleManifest> _assetBundleManifest;
+  static inline bool _manifestMissing = false;  // the fallback found none either, until a reset
   static inline std::unique_ptr<IResourceQueue> _ResQueue;
   static inline std::unordered_map<std::type_index, AssetRegistry> registries_;
   static inline std::optional<std::vector<BundleSetting>> bundleSettings;
