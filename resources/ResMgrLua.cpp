@@ -2,7 +2,7 @@
 // readers and writers, the Lua source lookup, bundle requests, dependencies and downloads (the
 // awaitable ones as task objects), the typed asset requests, and the resource entry points. GetLuaFile returns the bytes
 // (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
-// The cancellation source of the loads is not reachable from Lua.
+// The cancellation source of the loads is ResMgr.cancelCts.
 #include <stdexcept>
 
 #include "platform/engine/AssetBundle.h"
@@ -30,8 +30,13 @@ void RegisterResMgrLua() {
                         {{"Fresh", 0}, {"Loading", 1}, {"Loaded", 2}, {"Error", 3}, {"Released", 4}});
   static const std::string stage = ResMgr::StageFileName, version = ResMgr::VersionFileName,
                            luaVersion = ResMgr::LuaVersionDir, plainDir = ResMgr::PlainLuaStreamingDir;
+  // The loads' cancellation source: Lua cancels every load in flight through it.
+  Lua::Class<Engine::CancellationTokenSource>("Engine.CancellationTokenSource")
+      .Method("Cancel", &Engine::CancellationTokenSource::Cancel)
+      .Property("IsCancellationRequested", [](const Engine::CancellationTokenSource& s) { return s.IsCancellationRequested(); });
   Lua::Class<ResMgr>("Halvorn.ResMgr")
       .StaticProperty("Instance", [] { return &ResMgr::Instance(); })
+      .StaticProperty("cancelCts", [] { return ResMgr::cancelCts; })
       .StaticField("StageFileName", &stage)
       .StaticField("VersionFileName", &version)
       .StaticField("I18nList", &ResMgr::I18nList)
