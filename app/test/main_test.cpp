@@ -177,6 +177,21 @@ TEST_F(MainTest, GameRootMakesAnEnvironmentWhenNoneExists) {
   EXPECT_EQ(r.at(0).As<std::string>(), "function");
 }
 
+TEST_F(MainTest, TheInformationBlockNamesTheRunningPlatform) {
+  Engine::Application::isDebugBuild = true;
+  for (auto platform : {Engine::RuntimePlatform::LinuxPlayer, Engine::RuntimePlatform::IPhonePlayer}) {
+    Engine::Application::platform = platform;
+    log.Clear();
+    auto root = Engine::GameObject::Create("Game");
+    root->AddComponent<DUVuza>();
+    EXPECT_EQ(log.Count(std::string("Platform = ") + DUVuza::PlatformName(platform)), 1);
+    Engine::Object::DestroyImmediate(root.Get());
+  }
+  EXPECT_EQ(std::string(DUVuza::PlatformName(Engine::RuntimePlatform::LinuxPlayer)), "LinuxPlayer");
+  Engine::Application::platform = Engine::RuntimePlatform::Android;
+  Engine::Application::isDebugBuild = false;
+}
+
 TEST_F(MainTest, AtlasRequestsAskForUiAtlasPaths) {
   Main& m = StartMain();
   driver.Step(0.01);
