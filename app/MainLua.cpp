@@ -51,7 +51,8 @@ void SwitchProperty(Lua::Class<Main>& c, const char* name) {
 
 void RegisterMainLua() {
   Lua::Class<Main> main("Halvorn.Main");
-  main.StaticProperty("Instance", [] { return Main::Instance.Get(); },
+  main.Base<Engine::Component>()
+      .StaticProperty("Instance", [] { return Main::Instance.Get(); },
                       [](Main* m) { Main::Instance = m; })
       .StaticProperty("_dataCache", [] { return Main::_dataCache; },
                       [](std::map<std::string, std::string> cache) { Main::_dataCache = std::move(cache); })
@@ -77,6 +78,7 @@ void RegisterMainLua() {
   SwitchProperty<&AppEntry::DebugPlainLua>(main, "DebugPlainLua");
 
   Lua::Class<DUVuza>("Halvorn.DUVuza")
+      .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return DUVuza::Instance.Get(); }, [](DUVuza* d) { DUVuza::Instance = d; });
 }
 
