@@ -17,6 +17,7 @@
 #include "luaenv/SceneLuaBehaviour.h"
 #include "luaenv/XLuaEvent.h"
 #include "media/AudioManagerLua.h"
+#include "media/VideoLua.h"
 #include "media/WwiseManagerLua.h"
 #include "platform/audio/SoundEngineLua.h"
 #include "resources/ResourcePath.h"
@@ -101,6 +102,7 @@ void RegisterFrameworkLua() {
   AudioEngine::RegisterSoundEngineLua();
   RegisterWwiseManagerLua();
   RegisterAudioManagerLua();
+  RegisterVideoLua();
   halvornsdk::RegisterSdkLua();
   RegisterCityLua();
 }

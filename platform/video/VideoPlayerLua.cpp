@@ -1,6 +1,9 @@
 // Lua surface of the video player stand-in (Video.VideoPlayer): the player's controls and state,
 // and the fault switches the sample and tests use.
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/lua/Class.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace Video {
@@ -14,6 +17,14 @@ void RegisterVideoPlayerLua() {
       .Base<Engine::Texture>()
       .Property("framesReceived", &Engine::RenderTexture::framesReceived)
       .Property("lastFrame", &Engine::RenderTexture::lastFrame);
+  Engine::ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
+  Engine::ComponentRegistry::Register<Engine::MeshFilter>("MeshFilter");
+  Engine::ComponentRegistry::Register<Engine::MeshRenderer>("MeshRenderer");
+  Lua::Class<Engine::Mesh>("Engine.Mesh").Property("vertexCount", [](const Engine::Mesh& m) {
+    return static_cast<int64_t>(m.vertices.size());
+  });
+  Lua::Class<Engine::MeshFilter>("Engine.MeshFilter").Base<Engine::Component>().Field("mesh", &Engine::MeshFilter::mesh);
+  Lua::Class<Engine::MeshRenderer>("Engine.MeshRenderer").Base<Engine::Renderer>();
   Lua::Class<VideoPlayer>("Video.VideoPlayer")
       .Base<Engine::Component>()
       .Field("url", &P::url)

@@ -11,6 +11,7 @@ local assets = require "game/assets"
 local sound = require "game/sound"
 local sdk = require "game/sdk"
 local citygrid = require "game/citygrid"
+local video = require "game/video"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -23,6 +24,7 @@ assets.Start()
 sound.Start()
 sdk.Start(runs + 1)
 citygrid.Start()
+video.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
