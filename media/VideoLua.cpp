@@ -1,5 +1,6 @@
 #include "media/VideoLua.h"
 
+#include "media/VideoPlayerController.h"
 #include "media/VideoPlayerHelper.h"
 #include "media/VideoPlayerPool.h"
 #include "media/VideoPlayerShowBase.h"
@@ -19,4 +20,5 @@ void RegisterVideoLua() {
   RegisterVideoPlayerPoolLua();
   RegisterVideoPlayerSupportLua();
   RegisterVideoPlayerShowUrl1Lua();
+  Halvorn::RegisterVideoPlayerControllerLua();
 }

@@ -1,5 +1,6 @@
 // The display components: where their player comes from, how frames reach the quad's material,
 // how they load and how they recover; each one's frame delivery to its target.
+#include "media/VideoPlayerController.h"
 #include "media/VideoPlayerShow.h"
 #include "media/VideoPlayerShow1.h"
 #include "media/VideoPlayerShowUrl.h"
@@ -261,6 +262,50 @@ TEST_F(VideoDisplayTest, VideoPlayerShowUrlRestartsAPlayerWhoseFrameStandsStill)
   EXPECT_EQ(prepares, 2);  // stopped and played again
   EXPECT_TRUE(player->isPlaying());
   EXPECT_LT(player->time(), 0.3);
+}
+
+}  // namespace
+}  // namespace Halvorn::VideoTest
+
+namespace Halvorn::VideoTest {
+namespace {
+
+class VideoPlayerControllerTest : public VideoFixture {};
+
+TEST_F(VideoPlayerControllerTest, StepsThroughItsClipsAndShowsThePicture) {
+  auto go = Engine::GameObject::Create("panel");
+  auto* player = go->AddComponent<Video::VideoPlayer>().Get();
+  auto* image = go->AddComponent<Engine::RawImage>().Get();
+  auto* panel = go->AddComponent<VideoPlayerController>().Get();
+  panel->OnPreVideo();  // no clips: nothing, no modulo by zero
+  panel->OnNextVideo();
+  EXPECT_EQ(panel->currentClipIndex, 0);
+  for (int i = 0; i < 3; ++i)
+    panel->videoClips.push_back(
+        std::make_shared<Video::VideoClip>("c" + std::to_string(i), Video::VideoClipInfo{1.0, 10.0, 8 + i, 8}));
+  struct Step {
+    void (VideoPlayerController::*call)();
+    int index;
+  } steps[] = {{&VideoPlayerController::OnPreVideo, 2},
+               {&VideoPlayerController::OnNextVideo, 0},
+               {&VideoPlayerController::OnNextVideo, 1},
+               {&VideoPlayerController::OnPreVideo, 0}};
+  for (const auto& s : steps) {
+    (panel->*s.call)();
+    EXPECT_EQ(panel->currentClipIndex, s.index);
+    EXPECT_EQ(player->clip, panel->videoClips[s.index]);
+    EXPECT_EQ(panel->text_PlayOrPause, "暂停");
+  }
+  Frames(3);
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(player->width(), 8u);
+  EXPECT_EQ(image->texture, player->texture());
+  panel->OnPlayOrPauseVideo();
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(panel->text_PlayOrPause, "播放");
+  panel->OnPlayOrPauseVideo();
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(panel->text_PlayOrPause, "暂停");
 }
 
 }  // namespace
