@@ -195,7 +195,7 @@ void VideoPlayerShow::SetCenter(Engine::Vector2 center) {
   BuildMesh({Scale, Scale * static_cast<float>(player->height()) / static_cast<float>(player->width())});
 }
 
-Engine::Vector2 VideoPlayerShow::GetSize() {
+Engine::Vector2 VideoPlayerShow::Size() {
   Video::VideoPlayer* player = _videoPlayer.Get();
   if (!player || player->width() == 0) return {0.f, 0.f};
   return {Scale, Scale * static_cast<float>(player->height()) / static_cast<float>(player->width())};

@@ -30,8 +30,9 @@ class VideoPlayerShow : public VideoPlayerShowBase {
   // Stores the centre and rebuilds the mesh for the prepared video; without a video width the
   // mesh is left as it is.
   void SetCenter(Engine::Vector2 center);
-  // (Scale, Scale * height / width) of the player's clip; (0, 0) without one of non-zero width.
-  Engine::Vector2 GetSize();
+  // (Scale, Scale * height / width) of the player's clip; (0, 0) without one of non-zero width. (Hides
+  // the shared Size field, which this component does not use.)
+  Engine::Vector2 Size();
   static bool IsProblematicDevice();
   static std::shared_ptr<Engine::Mesh> CreateMesh(Engine::Vector2 size, Engine::Vector2 center);
   static std::string BuildLocalFileUrlForEditor(std::string path);

@@ -73,7 +73,7 @@ TEST_F(VideoDisplayTest, VideoPlayerShowDrawsIntoItsRenderTexture) {
   ASSERT_TRUE(mesh);
   EXPECT_FLOAT_EQ(mesh->vertices[2].x - mesh->vertices[0].x, 10.f);
   EXPECT_FLOAT_EQ(mesh->vertices[2].y - mesh->vertices[0].y, 10.f);
-  EXPECT_EQ(show->GetSize().x, 10.f);
+  EXPECT_EQ(show->Size().x, 10.f);
 
   show->SetCenter({0.f, 0.f});
   EXPECT_FLOAT_EQ(show->GetComponent<Engine::MeshFilter>()->mesh->vertices[0].x, 0.f);
@@ -122,7 +122,7 @@ TEST_F(VideoDisplayTest, VideoPlayerShowLoadingFaults) {
   EXPECT_EQ(log.Count("VideoPlayerShow: Cannot load video, url: video/none.mp4", LogType::Warning), 1);
   missing->SetCenter({0.2f, 0.3f});
   EXPECT_FLOAT_EQ(missing->Center.x, 0.2f);
-  EXPECT_EQ(missing->GetSize().x, 0.f);
+  EXPECT_EQ(missing->Size().x, 0.f);
 
   // Without a player: the required components are missing.
   Quad<VideoPlayerShow>([](VideoPlayerShow&, Video::VideoPlayer*) {}, false);
