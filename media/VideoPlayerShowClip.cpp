@@ -1,5 +1,6 @@
 #include "media/VideoPlayerShowClip.h"
 
+#include "media/VideoFrameCapture.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
 
@@ -38,5 +39,7 @@ void VideoPlayerShowClip::SaveFirstFrameTexture() {
   }
   player->SetFrame(0);
   player->Pause();
-  Engine::EngineLog::LogWarning(Who() + ": no image encoder in this build, Assets/Editor/Video/FirstFrameTexture.jpg not written");
+  std::string error;
+  if (!VideoFrameCapture::SaveJpeg(*player->texture(), VideoFrameCapture::kFolder + "/FirstFrameTexture.jpg", error))
+    Engine::EngineLog::LogError(Who() + ": SaveFirstFrameTexture: " + error);
 }

@@ -8,7 +8,7 @@
 class VideoPlayerShowClip : public VideoPlayerShowBase {
  public:
   Video::VideoPlayer* Player() const { return _videoPlayer.Get(); }
-  // Development aid: not available headless (no image encoder); reports why.
+  // Development aid: frame 0, paused, written to Assets/Editor/Video/FirstFrameTexture.jpg.
   void SaveFirstFrameTexture();
 
  protected:

@@ -1,5 +1,6 @@
 #include "media/VideoPlayerSupport.h"
 
+#include "media/VideoFrameCapture.h"
 #include "media/VideoPlayerHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
@@ -152,7 +153,9 @@ void VideoPlayerSupport::SaveFirstFrameTexture(const std::string& path) {
     return;
   }
   player->Pause();
-  EngineLog::LogWarning("SaveFirstFrameTexture: no image encoder in this build, nothing written to " + path);
+  std::string error;
+  if (!VideoFrameCapture::SaveJpeg(*player->texture(), path, error))
+    EngineLog::LogError("SaveFirstFrameTexture: " + error);
 }
 
 void VideoPlayerSupport::Update() {

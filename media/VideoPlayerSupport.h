@@ -41,7 +41,7 @@ class VideoPlayerSupport : public Engine::Component {
   void LoadVideo(const std::string& url, bool hasQuality);
   // Development aid: the video under the project's data folder "Video1/".
   void LoadVideo_Editor(std::string url, bool hasQuality);
-  // Development aid: not available headless (no image encoder); reports why.
+  // Development aid: pauses and writes the player's picture to `path` as JPEG (VideoFrameCapture).
   void SaveFirstFrameTexture(const std::string& path);
 
   // Stall limit, seconds of real time.

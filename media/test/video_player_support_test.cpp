@@ -172,3 +172,47 @@ TEST_F(VideoPlayerSupportTest, ThePoolReusesTheLastReturnedPlayer) {
 
 }  // namespace
 }  // namespace Halvorn::VideoTest
+
+namespace Halvorn::VideoTest {
+namespace {
+
+// In a folder of its own: the capture writes below the working folder.
+class VideoCaptureTest : public VideoFixture {
+ public:
+  void SetUp() override {
+    VideoFixture::SetUp();
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(env_->root);
+    Packaged("video/intro.mp4");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    VideoFixture::TearDown();
+  }
+  std::filesystem::path saved_;
+};
+
+TEST_F(VideoCaptureTest, SaveFirstFrameTextureWritesAJpegOfThePictureSize) {
+  auto* player = VideoPlayerPool::Instance().GetVideoPlayer();
+  auto* support = player->GetComponent<VideoPlayerSupport>();
+  support->SaveFirstFrameTexture("Assets/Editor/Video/none.jpg");  // nothing prepared yet
+  EXPECT_EQ(log.Count("_videoPlayer or its texture is null, cannot capture first frame.", Engine::LogType::Error), 1);
+  support->Play("video/intro.mp4", false, true);
+  Frames(3);
+  support->SaveFirstFrameTexture("Assets/Editor/Video/first.jpg");
+  EXPECT_TRUE(player->isPaused());
+  const std::string jpeg = TestSupport::ReadRaw(env_->root + "/Assets/Editor/Video/first.jpg");
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);  // start of image
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+  // The frame header carries the size: height 32, width 64.
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  EXPECT_EQ((static_cast<unsigned char>(jpeg[sof + 5]) << 8) | static_cast<unsigned char>(jpeg[sof + 6]), 32);
+  EXPECT_EQ((static_cast<unsigned char>(jpeg[sof + 7]) << 8) | static_cast<unsigned char>(jpeg[sof + 8]), 64);
+  support->SaveFirstFrameTexture("/tmp/elsewhere.jpg");
+  EXPECT_EQ(log.Count("SaveFirstFrameTexture: refused path \"/tmp/elsewhere.jpg\"", Engine::LogType::Error), 1);
+}
+
+}  // namespace
+}  // namespace Halvorn::VideoTest
