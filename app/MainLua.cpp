@@ -21,6 +21,7 @@
 #include "luaenv/SceneLuaBehaviour.h"
 #include "luaenv/XLuaEvent.h"
 #include "media/AudioManagerLua.h"
+#include "media/VideoLua.h"
 #include "media/WwiseManagerLua.h"
 #include "minigames/BallBoardLua.h"
 #include "platform/audio/SoundEngineLua.h"
@@ -110,6 +111,7 @@ void RegisterFrameworkLua() {
   AudioEngine::RegisterSoundEngineLua();
   RegisterWwiseManagerLua();
   RegisterAudioManagerLua();
+  RegisterVideoLua();
   halvornsdk::RegisterSdkLua();
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();

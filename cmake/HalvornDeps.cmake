@@ -28,6 +28,7 @@ halvorn_pkg(minizip minizip)
 halvorn_pkg(curl libcurl)
 halvorn_pkg(pcre2 libpcre2-8)
 halvorn_pkg(png libpng)
+halvorn_pkg(jpeg libjpeg)
 halvorn_pkg(sqlite3 sqlite3)
 halvorn_pkg(fribidi fribidi)
 

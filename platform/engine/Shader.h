@@ -14,6 +14,8 @@ class Shader : public Asset {
  public:
   // The shader of that name, or none when the engine has no such shader.
   static std::shared_ptr<Shader> Find(const std::string& name);
+  // Makes a shader of the app's own known by name (the headless stand-in of a shader asset).
+  static void Add(const std::string& name);
 };
 
 }  // namespace Engine
