@@ -5,6 +5,7 @@
 #include "app/DUVuza.h"
 #include "app/LuaTest.h"
 #include "app/Main.h"
+#include "city/CameraLua.h"
 #include "core/KTool.h"
 #include "core/Log.h"
 #include "core/ObjectUtil.h"
@@ -99,6 +100,7 @@ void RegisterFrameworkLua() {
   AudioEngine::RegisterSoundEngineLua();
   RegisterWwiseManagerLua();
   RegisterAudioManagerLua();
+  RegisterCameraLua();
 }
 
 }  // namespace Halvorn
