@@ -73,10 +73,11 @@ float CameraInertiaMover::GetTweenArgs(float speed, float& duration) const {
 void CameraInertiaMover::StartTween(float rate, float ratio, float pad, bool useTween) {
   CheckDragHistory();
   if (dragHistory.empty()) return;
-  double t0 = dragHistory.front().x;
+  const float t0 = dragHistory.front().x;
   float sum = 0.f;
   for (auto e : dragHistory) sum += e.y;
-  float elapsed = static_cast<float>(Time::realtimeSinceStartup - t0);
+  // On the history's own float clock, so that movements of this very moment give exactly 0.
+  const float elapsed = static_cast<float>(Time::realtimeSinceStartup) - t0;
   // No time to measure a speed over, or a glide whose formulas have no finite answer.
   if (!(elapsed > 0.f)) return;
   if (useTween ? !(sum + pad > 0.f && rate > 0.f) : !(rate > 0.f && rate < 1.f)) return;
