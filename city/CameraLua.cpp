@@ -20,6 +20,7 @@ void RegisterCameraLua() {
   std::call_once(once, [] {
     using namespace City;
     RegisterToolkitEngineLua();  // Engine.Camera
+    Engine::ComponentRegistry::Register<Engine::Camera>("Engine.Camera");
     Engine::ComponentRegistry::Register<CameraInertiaMover>("Halvorn.City.CameraInertiaMover");
     Engine::ComponentRegistry::Register<CameraDirectMove>("Halvorn.City.CameraDirectMove");
     Engine::ComponentRegistry::Register<CameraTrackMove>("Halvorn.City.CameraTrackMove");
