@@ -9,6 +9,7 @@ local storage = require "game/storage"
 local ticker = require "game/ticker"
 local assets = require "game/assets"
 local sound = require "game/sound"
+local camera = require "game/camera"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -19,6 +20,7 @@ city.Start()
 storage.Start(runs + 1)
 assets.Start()
 sound.Start()
+if runs > 0 then camera.Start() end -- the city camera's scripted drags, once the restart is behind
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
