@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "city/CameraFields.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mathf.h"
@@ -20,6 +21,8 @@ float SignedAngle(Vector3 a, Vector3 b, Vector3 n) {
 }
 
 }  // namespace
+
+void CameraAreaLimit::SetFields(const nlohmann::json& fields) { ReadField(fields, "Points", Points); }
 
 void CameraAreaLimit::Awake() {
   if (!gameObject()->GetComponent<Engine::Camera>()) gameObject()->AddComponent<Engine::Camera>();

@@ -5,6 +5,8 @@
 // onCameraLimited with the frame's correction (zero included). Main thread only.
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "city/CameraEvent.h"
 #include "city/CameraMoveBase.h"
 
@@ -23,6 +25,8 @@ class CameraAreaLimit : public CameraMoveBase {
   // The screen corners in pixels, shared.
   static inline std::vector<Engine::Vector3> Endpoints;
 
+  // Scene values: "Points", an array of [x, y, z].
+  void SetFields(const nlohmann::json& fields);
   void CheckInArea();
   void SetPoints(std::vector<Engine::Vector3> points) { Points = std::move(points); }
   // The total translation that moves the polygon's points inside the convex area, in one pass

@@ -1,5 +1,6 @@
 #include "city/CameraInertiaMove.h"
 
+#include "city/CameraFields.h"
 #include "platform/engine/GameObject.h"
 
 namespace Halvorn::City {
@@ -10,6 +11,13 @@ void CameraInertiaMove::Awake() {
   CameraMoveBase::Awake();
   mover = gameObject()->GetComponent<CameraInertiaMover>();
   if (!mover) mover = gameObject()->AddComponent<CameraInertiaMover>();
+}
+
+void CameraInertiaMove::SetFields(const nlohmann::json& fields) {
+  ReadField(fields, "decelerationRate", decelerationRate);
+  ReadField(fields, "distanceRatio", distanceRatio);
+  ReadField(fields, "logPadding", logPadding);
+  ReadField(fields, "useTween", useTween);
 }
 
 void CameraInertiaMove::MoveCamByScreenDelta(Vector3 v) {

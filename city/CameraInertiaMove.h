@@ -1,6 +1,8 @@
 #pragma once
 // A camera mover whose movements feed the glide component on the same object (which it adds when
 // missing); releasing the touch starts the glide. Main thread only.
+#include <nlohmann/json_fwd.hpp>
+
 #include "city/CameraInertiaMover.h"
 #include "city/CameraMoveBase.h"
 
@@ -17,6 +19,8 @@ class CameraInertiaMove : public CameraMoveBase {
 
   // Moves like the base and reports the world movement actually made to the glide.
   void MoveCamByScreenDelta(Engine::Vector3 v) override;
+  // Scene values: "decelerationRate", "distanceRatio", "logPadding", "useTween".
+  void SetFields(const nlohmann::json& fields);
   void OnTouchStart();
   void OnTouchEnd();
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "city/CameraFields.h"
 #include "city/CameraMoveBase.h"
 #include "luaenv/IntervalPerf.h"
 #include "platform/engine/Time.h"
@@ -36,6 +38,14 @@ Vector3 DTP::ValueAt(float dt) {
   float k = static_cast<float>(std::pow(static_cast<double>(_decelerationRate), 1000.0 * dt));
   _coeffVelocity = _coeffVelocity * k;
   return _initialValue + _coeffVelocity;
+}
+
+void CameraInertiaMover::SetFields(const nlohmann::json& fields) {
+  int e = static_cast<int>(ease);
+  ReadField(fields, "ease", e);
+  if (e < static_cast<int>(Engine::Ease::Linear) || e > static_cast<int>(Engine::Ease::InOutExpo))
+    throw std::invalid_argument("field ease is not an easing type");
+  ease = static_cast<Engine::Ease>(e);
 }
 
 void CameraInertiaMover::AddDeltaVector(Vector3 delta) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Vector2.h"
@@ -61,6 +63,9 @@ class CameraInertiaMover : public Engine::Component {
   // The tween glide's duration (out) and distance (result) for one axis' speed.
   float GetTweenArgs(float speed, float& duration) const;
   void CheckDragHistory();
+
+  // Scene values: "ease" (the easing type's number).
+  void SetFields(const nlohmann::json& fields);
 
   bool gliding() const { return _decelerationTimingParameters.has_value() || (tween && tween->IsActive()); }
 

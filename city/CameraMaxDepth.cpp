@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "city/CameraFields.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 
 namespace Halvorn::City {
+
+void CameraMaxDepth::SetFields(const nlohmann::json& fields) {
+  ReadField(fields, "FloorPoint", FloorPoint);
+  ReadField(fields, "FloorNormal", FloorNormal);
+}
 
 void CameraMaxDepth::Awake() {
   Engine::Camera* cam = gameObject()->GetComponent<Engine::Camera>();

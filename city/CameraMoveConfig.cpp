@@ -1,21 +1,18 @@
 #include "city/CameraMoveConfig.h"
 
+#include <stdexcept>
+
+#include "city/CameraFields.h"
+
 namespace Halvorn::City {
 
 bool ReadSettingFloats(const nlohmann::json& data, std::initializer_list<std::pair<const char*, float*>> fields,
                        std::string& error) {
-  if (!data.is_object()) {
-    error = "camera settings must be an object";
+  try {
+    for (auto [name, target] : fields) ReadField(data, name, *target);
+  } catch (const std::invalid_argument& e) {
+    error = std::string("camera settings: ") + e.what();
     return false;
-  }
-  for (auto [name, target] : fields) {
-    auto it = data.find(name);
-    if (it == data.end()) continue;
-    if (!it->is_number()) {
-      error = std::string("camera setting ") + name + " must be a number";
-      return false;
-    }
-    *target = it->get<float>();
   }
   return true;
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "city/CameraAreaLimit.h"
+#include "city/CameraFields.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Gizmos.h"
 #include "platform/engine/Input.h"
@@ -22,6 +25,21 @@ void OffsetValue::SetValue(float v) {
     value = Engine::Mathf::Clamp01(v);
   else
     value = v > 0.f ? v : 0.f;
+}
+
+void CameraTrackMove::SetFields(const nlohmann::json& fields) {
+  CameraInertiaMove::SetFields(fields);
+  if (auto it = fields.find("baseOffset"); it != fields.end()) {
+    if (!it->is_object()) throw std::invalid_argument("field baseOffset must be an object");
+    for (auto [name, side] : {std::pair{"Left", &baseOffset.Left}, std::pair{"Right", &baseOffset.Right},
+                              std::pair{"Top", &baseOffset.Top}, std::pair{"Bottom", &baseOffset.Bottom}})
+      if (auto s = it->find(name); s != it->end()) {
+        ReadField(*s, "Percent", side->Percent);
+        ReadField(*s, "value", side->value);
+      }
+  }
+  ReadField(fields, "basicTrackSpeed", basicTrackSpeed);
+  ReadField(fields, "addByDistance", addByDistance);
 }
 
 void CameraTrackMove::Awake() {

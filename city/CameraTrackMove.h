@@ -60,6 +60,9 @@ class CameraTrackMove : public CameraInertiaMove {
   void DebugPolygon(const std::vector<Engine::Vector3>& points, Engine::Color color) const;
   void CheckMouseMove();
   void CheckTouchMove();
+  // Scene values: those of the inertia mover, "baseOffset" ({"Left": {"Percent": b, "value": x},
+  // ...}), "basicTrackSpeed", "addByDistance".
+  void SetFields(const nlohmann::json& fields);
   // The base rectangle from baseOffset and the screen size.
   void ComputeBaseTrackArea();
 
