@@ -240,5 +240,59 @@ TEST_F(DirectMoveTest, MovementsInTheWindowSumWhileOnlyTheLastDirectionCounts) {
   EXPECT_TRUE(g->dragHistory.empty());
 }
 
+TEST_F(DirectMoveTest, TinyOffsetsMoveAndRecordNothing) {
+  MakeCamera({2.f, 10.f, 3.f});
+  auto* inertia = cameraObject->AddComponent<City::CameraInertiaMove>().Get();
+  Frame();
+  for (Vector3 v : {Vector3::zero, Vector3(5e-6f, 0.f, 0.f), Vector3(0.f, -7e-6f, 0.f)}) {
+    inertia->MoveCamByScreenDelta(v);
+    inertia->CameraMoveBase::MoveCamByScreenDelta(v);
+  }
+  EXPECT_EQ(camPos(), Vector3(2.f, 10.f, 3.f));
+  EXPECT_TRUE(glide()->dragHistory.empty());
+  inertia->MoveCamByScreenDelta({100.f, 0.f, 0.f});
+  ExpectNear(camPos(), {2.5f, 10.f, 3.f});
+  ASSERT_EQ(glide()->dragHistory.size(), 1u);
+  EXPECT_NEAR(glide()->dragHistory[0].y, 0.5f, 1e-4f);
+}
+
+TEST_F(DirectMoveTest, AScreenVectorIsTheDifferenceOfItsEndPoints) {
+  MakeCamera({1.f, 10.f, -2.f});
+  cameraObject->transform()->SetEulerAngles({50.f, 20.f, 0.f});
+  auto* inertia = cameraObject->AddComponent<City::CameraInertiaMove>().Get();
+  for (Vector3 v : {Vector3(120.f, -40.f, 0.f), Vector3(-300.f, 500.f, 0.f)}) {
+    Vector3 expected = inertia->Screen2WorldPoint(v) - inertia->Screen2WorldPoint(Vector3::zero);
+    ExpectNear(inertia->Screen2WorldVector(v), expected);
+    EXPECT_NEAR(inertia->Screen2WorldPoint(v).y, 10.f, 1e-3f) << "on the camera's own horizontal plane";
+  }
+}
+
+TEST_F(DirectMoveTest, ASlowReleaseEndsOnTheNextFrameWithoutMoving) {
+  MakeCamera();
+  auto* g = cameraObject->AddComponent<CameraInertiaMover>().Get();
+  Frame();
+  g->AddDeltaVector({0.001f, 0.f, 0.f});
+  Frame(0.05);
+  g->StartTween(0.99f, 1.f, 1.f, false);  // 0.02 units per second: below the 0.2 threshold at once
+  ASSERT_TRUE(g->_decelerationTimingParameters.has_value());
+  EXPECT_LE(g->_decelerationTimingParameters->duration(), 0.f);
+  Frame();
+  EXPECT_FALSE(g->gliding());
+  EXPECT_EQ(camPos(), Vector3(0.f, 10.f, 0.f));
+}
+
+TEST_F(DirectMoveTest, ATweenGlideBelowOneRunsAgainstTheDrag) {
+  MakeCamera();
+  auto* g = cameraObject->AddComponent<CameraInertiaMover>().Get();
+  g->ease = Engine::Ease::Linear;
+  Frame();
+  g->AddDeltaVector({0.2f, 0.f, 0.f});
+  Frame(0.05);
+  g->StartTween(10.f, 1.f, 0.3f, true);  // ln(0.5) < 0
+  ASSERT_TRUE(g->gliding());
+  for (int i = 0; i < 20 && g->gliding(); ++i) Frame();
+  EXPECT_LT(camPos().x, 0.f);
+}
+
 }  // namespace
 }  // namespace Halvorn::CityTest
