@@ -1,6 +1,7 @@
 #pragma once
 // How Lua adds and removes handlers of a camera event: obj:eventName("+", fn) and
-// obj:eventName("-", fn), the way scripts reach an engine event.
+// obj:eventName("-", fn), the way scripts reach an engine event. A handler whose Lua environment
+// was disposed is skipped.
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +14,11 @@ template <class... A>
 void ChangeLuaHandlers(CameraEvent<A...>& event, const std::string& op, const Lua::Function& fn) {
   if (fn.IsNil()) throw std::invalid_argument("an event handler must be a function");
   if (op == "+")
-    event.Add([fn](A... args) { fn.template Call<void>(args...); }, fn);
+    event.Add(
+        [fn](A... args) {
+          if (fn.IsAlive()) fn.template Call<void>(args...);  // its environment may be gone
+        },
+        fn);
   else if (op == "-")
     event.RemoveLua(fn);
   else

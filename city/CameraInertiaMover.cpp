@@ -108,6 +108,9 @@ void CameraInertiaMover::StartTween(float rate, float ratio, float pad, bool use
       longest = std::max(longest, duration);
     }
     Vector3 end = self->position() + tweenChange;
+    // A tween still running would be out of ClearTween's reach once its handle is replaced.
+    if (tween) tween->Kill(false);
+    tween.reset();
     if (IsFinite(end) && std::isfinite(longest)) tween = Engine::Tween::Move(self, end, longest, ease, false);
     tweenChange = velocity = Vector3::zero;
   } else {

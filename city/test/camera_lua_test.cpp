@@ -7,6 +7,7 @@
 #include "city/CameraLua.h"
 #include "city/CameraMoveConfig.h"
 #include "city/test/CameraFixture.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/lua/State.h"
 #include "platform/lua/Value.h"
 
@@ -82,6 +83,19 @@ TEST_F(CameraLuaTest, TheAreaLimitItsEventAndThePolygonClamp) {
   EXPECT_THROW(lua.DoString("Halvorn.City.CameraAreaLimit.LimitPolygonInArea({}, {Engine.Vector3(0, 0, 0)})"),
                Lua::Error);
   EXPECT_THROW(lua.DoString("limit:onCameraLimited('*', handler)"), Lua::Error);
+}
+
+TEST_F(CameraLuaTest, AHandlerOfADisposedEnvironmentIsSkipped) {
+  auto* limit = cameraObject->AddComponent<City::CameraAreaLimit>().Get();
+  {
+    Lua::State other;
+    other.Global("limit", limit);
+    other.DoString("limit:onCameraLimited('+', function() error('must not run') end)");
+  }
+  Engine::LogCapture log;
+  Frame();
+  EXPECT_EQ(log.Count("", Engine::LogType::Exception), 0);
+  EXPECT_EQ(log.Count("", Engine::LogType::Error), 0);
 }
 
 TEST_F(CameraLuaTest, TheCameraSettingsAndTheirEvent) {
