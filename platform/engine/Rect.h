@@ -24,9 +24,9 @@ struct Rect {
 
   // Edge setters that keep the opposite edge where it is.
   void SetXMin(float v) { float e = xMax(); x = v; width = e - v; }
-  void SetXMax(float v) { width = v - xMin(); x = xMin(); }
+  void SetXMax(float v) { float m = xMin(); x = m; width = v - m; }
   void SetYMin(float v) { float e = yMax(); y = v; height = e - v; }
-  void SetYMax(float v) { height = v - yMin(); y = yMin(); }
+  void SetYMax(float v) { float m = yMin(); y = m; height = v - m; }
 
   // Minimum edges inclusive, maximum edges exclusive.
   bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }

@@ -121,6 +121,20 @@ TEST_F(TweenTest, AnEasedMoveLandsOnItsEndAndCanBeKilled) {
   EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST(RectTest, EdgeSettersKeepTheOppositeEdge) {
+  Rect r = Rect::MinMaxRect(10.f, 20.f, 30.f, 60.f);
+  r.SetXMin(5.f);
+  r.SetYMax(70.f);
+  EXPECT_EQ(r, Rect::MinMaxRect(5.f, 20.f, 30.f, 70.f));
+  Rect flipped(30.f, 60.f, -20.f, -40.f);  // a negative size spans the same box
+  flipped.SetXMax(40.f);
+  flipped.SetYMin(0.f);
+  EXPECT_EQ(flipped.xMin(), 10.f);
+  EXPECT_EQ(flipped.xMax(), 40.f);
+  EXPECT_EQ(flipped.yMin(), 0.f);
+  EXPECT_EQ(flipped.yMax(), 60.f);
+}
+
 TEST(EaseTest, EveryCurveRunsFromZeroToOne) {
   for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::InOutExpo); ++e) {
     EXPECT_NEAR(EaseValue(static_cast<Ease>(e), 0.f), 0.f, 1e-3f) << e;
