@@ -53,7 +53,7 @@ function camera.Start()
       frames(1)
       if i % 6 == 0 then Log.Info("camera: gliding at {0}", pos(go)) end
     end
-    Log.Info("camera: the glide rests at {0}", pos(go))
+    Log.Info("camera: the glide has carried it to {0}", pos(go))
     frames(2)
 
     -- A long drag towards the city's edge: the area limit holds the view inside.
