@@ -12,16 +12,6 @@ namespace Halvorn::City {
 
 using Engine::Vector3;
 
-namespace {
-
-// The signed angle from a to b in degrees, positive when n . (a x b) >= 0.
-float SignedAngle(Vector3 a, Vector3 b, Vector3 n) {
-  float angle = Vector3::Angle(a, b);
-  return Vector3::Dot(n, Vector3::Cross(a, b)) >= 0.f ? angle : -angle;
-}
-
-}  // namespace
-
 void CameraAreaLimit::SetFields(const nlohmann::json& fields) { ReadField(fields, "Points", Points); }
 
 void CameraAreaLimit::Awake() {
@@ -43,7 +33,7 @@ Vector3 CameraAreaLimit::LimitPolygonInArea(const std::vector<Vector3>& polygon,
     for (size_t j = 0; j < n; ++j) {
       Vector3 a = area[j], b = area[(j + 1) % n];
       Vector3 f = p - a, e = b - a;
-      if (!(SignedAngle(f, e, plane.normal) > 0.f)) continue;
+      if (!(Vector3::SignedAngle(f, e, plane.normal) > 0.f)) continue;  // this edge holds the point
       float ee = Vector3::Dot(e, e);
       Vector3 q = ee < Engine::Mathf::Epsilon ? Vector3::zero : e * (Vector3::Dot(f, e) / ee);
       Vector3 s = q - f;

@@ -121,6 +121,12 @@ TEST_F(TweenTest, AnEasedMoveLandsOnItsEndAndCanBeKilled) {
   EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST(Vector3AngleTest, SignedAngleTakesItsSignFromTheAxis) {
+  EXPECT_NEAR(Vector3::SignedAngle(Vector3::right, Vector3::forward, Vector3::up), -90.f, 1e-3f);
+  EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward, Vector3::right, Vector3::up), 90.f, 1e-3f);
+  EXPECT_EQ(Vector3::SignedAngle(Vector3::zero, Vector3::right, Vector3::up), 0.f);
+}
+
 TEST(RectTest, EdgeSettersKeepTheOppositeEdge) {
   Rect r = Rect::MinMaxRect(10.f, 20.f, 30.f, 60.f);
   r.SetXMin(5.f);
