@@ -8,6 +8,7 @@
 #include "luaenv/XLuaEvent.h"
 #include "net/NetworkManager.h"
 #include "app/Main.h"
+#include "city/CameraLua.h"
 #include "city/CityLua.h"
 #include "core/KTool.h"
 #include "core/Log.h"
@@ -119,6 +120,7 @@ void RegisterFrameworkLua() {
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();
+  RegisterCameraLua();
 }
 
 }  // namespace Halvorn

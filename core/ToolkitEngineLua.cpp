@@ -35,7 +35,20 @@ void RegisterToolkitEngineLua() {
         .StaticProperty("main", &Camera::main)
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize);
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("depth", &Camera::depth)
+        .Property("pixelWidth", &Camera::pixelWidth)
+        .Property("pixelHeight", &Camera::pixelHeight)
+        .Property("isOverlay", [](const Camera& c) { return c.renderType == CameraRenderType::Overlay; })
+        .Property("cameraStack", [](const Camera& c) {
+          std::vector<Camera*> out;
+          for (auto& s : c.cameraStack) out.push_back(s.Get());
+          return out;
+        })
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint);
   });
 }
 

@@ -2,14 +2,10 @@
 // Base of the 3D physics shapes that ray casts hit. A shape is given in its object's local space
 // and follows the object's placement.
 #include "platform/engine/Component.h"
+#include "platform/engine/Ray.h"
 #include "platform/engine/Vector3.h"
 
 namespace Engine {
-
-struct Ray {
-  Vector3 origin;
-  Vector3 direction;  // unit length
-};
 
 class Collider : public Component {
  public:

@@ -9,6 +9,7 @@
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Physics2D.h"
 #include "platform/engine/RoutineRunner.h"
+#include "platform/engine/Tween.h"
 #include "platform/engine/TaskScheduler.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TimedCalls.h"
@@ -34,6 +35,28 @@ void Notify(const char* name, F notify) {
     if (Lifecycle::IsLive(*c)) Lifecycle::Call(*c, name, [&] { notify(c); });
 }
 
+// The last frames' scaled deltas, for Time::smoothDeltaTime.
+struct DeltaWindow {
+  static constexpr int kFrames = 8;
+  float deltas[kFrames] = {};
+  int count = 0, next = 0;
+};
+
+DeltaWindow& SmoothWindow() {
+  static DeltaWindow window;
+  return window;
+}
+
+void SmoothDeltaTime(float delta) {
+  DeltaWindow& w = SmoothWindow();
+  w.deltas[w.next] = delta;
+  w.next = (w.next + 1) % DeltaWindow::kFrames;
+  w.count = std::min(w.count + 1, DeltaWindow::kFrames);
+  double sum = 0.0;
+  for (int i = 0; i < w.count; ++i) sum += w.deltas[i];
+  Time::smoothDeltaTime = static_cast<float>(sum / w.count);
+}
+
 }  // namespace
 
 FrameDriver::FrameDriver() : ownClock_(std::make_unique<VirtualClock>()), clock_(ownClock_.get()) {}
@@ -51,6 +74,7 @@ void FrameDriver::Step() {
   double scaled = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime)) * std::max(0.f, Time::timeScale);
   Time::unscaledDeltaTime = static_cast<float>(unscaled);
   Time::deltaTime = static_cast<float>(scaled);
+  SmoothDeltaTime(Time::deltaTime);
   Time::timeAsDouble += scaled;
   Time::unscaledTimeAsDouble += unscaled;
   Time::time = static_cast<float>(Time::timeAsDouble);
@@ -78,6 +102,7 @@ void FrameDriver::Step() {
   }
   Lifecycle::RunStarts();
   Pass(Component::kUpdateStep, "Update", [](Component* c) { c->Update(); });
+  Tween::StepAll(Time::deltaTime);
   TaskScheduler::RunFramePoint();
   RoutineRunner::RunStep(false);
   TimedCalls::RunStep();
@@ -119,6 +144,8 @@ void FrameDriver::Reset() {
   Physics2D::Reset();
   RoutineRunner::Clear();
   TimedCalls::Clear();
+  Tween::KillAll();
+  SmoothWindow() = {};
   TaskScheduler::Reset();
   Input::Reset();
   Time::Reset();

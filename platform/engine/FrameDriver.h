@@ -1,12 +1,13 @@
 #pragma once
 // The engine's frame loop. Each Step() is one frame:
-//   1. time: Engine::Time from the clock (deltaTime = min(unscaled, maximumDeltaTime) * timeScale),
+//   1. time: Engine::Time from the clock (deltaTime = min(unscaled, maximumDeltaTime) * timeScale;
+//      smoothDeltaTime its mean over the last 8 frames),
 //      input edges rolled (Input)
 //   2. Start of components that have not started
 //   3. FixedUpdate steps: one per fixedDeltaTime of accumulated scaled time, at most
 //      maximumDeltaTime / fixedDeltaTime steps (the rest is dropped), each followed by the 2D
 //      physics step (Physics2D); Time::deltaTime reads fixedDeltaTime meanwhile
-//   4. Start of components made during the fixed steps, then Update
+//   4. Start of components made during the fixed steps, then Update, then tweens (Tween)
 //   5. TaskScheduler::RunFramePoint()
 //   6. routines, then timed calls (Invoke)
 //   7. LateUpdate

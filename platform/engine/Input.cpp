@@ -143,6 +143,9 @@ void Input::BeginFrame() {
   s.fingers = std::move(keep);
 }
 
-void Input::Reset() { State() = InputState(); }
+void Input::Reset() {
+  State() = InputState();
+  touchSupported = true;
+}
 
 }  // namespace Engine

@@ -35,6 +35,8 @@ class Input {
   static const std::vector<Touch>& touches();
   // Whether more than one finger is reported; the host's touch source reads it.
   static inline bool multiTouchEnabled = true;
+  // Whether the device has a touch screen (a phone does; a desktop player has the mouse only).
+  static inline bool touchSupported = true;
 
   // What the host or a test sets.
   static void SetKey(KeyCode key, bool down);

@@ -22,6 +22,12 @@ struct Rect {
   Vector2 min() const { return {xMin(), yMin()}; }
   Vector2 max() const { return {xMax(), yMax()}; }
 
+  // Edge setters that keep the opposite edge where it is.
+  void SetXMin(float v) { float e = xMax(); x = v; width = e - v; }
+  void SetXMax(float v) { float m = xMin(); x = m; width = v - m; }
+  void SetYMin(float v) { float e = yMax(); y = v; height = e - v; }
+  void SetYMax(float v) { float m = yMin(); y = m; height = v - m; }
+
   // Minimum edges inclusive, maximum edges exclusive.
   bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
   bool Overlaps(const Rect& o) const {

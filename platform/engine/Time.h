@@ -8,6 +8,7 @@ namespace Engine {
 struct Time {
   static inline float deltaTime = 0.f;          // scaled seconds of this frame
   static inline float unscaledDeltaTime = 0.f;  // real seconds of this frame
+  static inline float smoothDeltaTime = 0.f;    // deltaTime averaged over the last 8 frames
   static inline float timeScale = 1.f;          // 0 freezes scaled time
   static inline float time = 0.f;               // scaled seconds since start
   static inline float unscaledTime = 0.f;       // real seconds since start
@@ -20,7 +21,7 @@ struct Time {
 
   // Back to the state of a fresh process (tests).
   static void Reset() {
-    deltaTime = unscaledDeltaTime = 0.f;
+    deltaTime = unscaledDeltaTime = smoothDeltaTime = 0.f;
     timeScale = 1.f;
     time = unscaledTime = 0.f;
     fixedDeltaTime = 0.02f;

@@ -60,6 +60,11 @@ struct Vector3 {
     if (d < 1e-15f) return 0.f;
     return std::acos(Mathf::Clamp(Dot(a, b) / d, -1.f, 1.f)) * Mathf::Rad2Deg;
   }
+  // Angle from `from` to `to` in degrees, positive when axis . (from x to) >= 0.
+  static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
+    float angle = Angle(from, to);
+    return Dot(axis, Cross(from, to)) >= 0.f ? angle : -angle;
+  }
   static Vector3 Project(Vector3 v, Vector3 onNormal) {
     float n = Dot(onNormal, onNormal);
     if (n < 1e-15f) return {};

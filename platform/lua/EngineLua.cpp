@@ -28,6 +28,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/Input.h"
 #include "platform/lua/Class.h"
 
 namespace Lua {
@@ -50,6 +51,8 @@ using Engine::GameObjectTemplate;
 using Engine::Object;
 using Engine::Quaternion;
 using Engine::Rect;
+using Engine::Input;
+using Engine::Screen;
 using Engine::Time;
 using Engine::Transform;
 using Engine::Vector2;
@@ -283,8 +286,25 @@ void RegisterObjects() {
 }
 
 void RegisterServices() {
+  Class<Screen>("Engine.Screen")
+      .StaticField("width", &Screen::width)
+      .StaticField("height", &Screen::height);
+  // What scripts read, and the device side a headless run scripts its touches and mouse with.
+  Class<Input>("Engine.Input")
+      .StaticMethod("GetMouseButton", &Input::GetMouseButton)
+      .StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown)
+      .StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp)
+      .StaticProperty("mousePosition", &Input::mousePosition)
+      .StaticProperty("touchCount", &Input::touchCount)
+      .StaticField("touchSupported", &Input::touchSupported)
+      .StaticMethod("SetMouseButton", &Input::SetMouseButton)
+      .StaticMethod("SetMousePosition", &Input::SetMousePosition)
+      .StaticMethod("SetTouch", &Input::SetTouch)
+      .StaticMethod("EndTouch", &Input::EndTouch)
+      .StaticMethod("CancelTouch", &Input::CancelTouch);
   Class<Time>("Engine.Time")
       .StaticProperty("deltaTime", [] { return Time::deltaTime; })
+      .StaticProperty("smoothDeltaTime", [] { return Time::smoothDeltaTime; })
       .StaticProperty("unscaledDeltaTime", [] { return Time::unscaledDeltaTime; })
       .StaticProperty("time", [] { return Time::time; })
       .StaticProperty("unscaledTime", [] { return Time::unscaledTime; })

@@ -1,0 +1,20 @@
+// Lua surface of the area limit: the allowed area, the polygon clamp and the limit event.
+#include "city/CameraAreaLimit.h"
+#include "city/CameraEventLua.h"
+#include "city/CameraLua.h"
+#include "platform/lua/Class.h"
+
+namespace Halvorn::City {
+
+void RegisterCameraAreaLimitLua() {
+  Lua::Class<CameraAreaLimit>("Halvorn.City.CameraAreaLimit")
+      .Base<CameraMoveBase>()
+      .Method("SetPoints", &CameraAreaLimit::SetPoints)
+      .StaticMethod("LimitPolygonInArea", &CameraAreaLimit::LimitPolygonInArea)
+      .Field("Points", &CameraAreaLimit::Points)
+      .Method("onCameraLimited", [](CameraAreaLimit& self, const std::string& op, const Lua::Function& fn) {
+        ChangeLuaHandlers(self.onCameraLimited, op, fn);
+      });
+}
+
+}  // namespace Halvorn::City
