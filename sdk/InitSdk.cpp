@@ -206,4 +206,29 @@ std::shared_ptr<Engine::Texture2D> InitSdk::CreateTexture(const std::string& con
   return CustomHead::CreateTexture(content, w, h);
 }
 
+void InitSdk::TrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value,
+                             const std::string& player_id, const std::string& server_id) {
+  // A caller's value may hold a login payload: its credential parts never leave in the clear.
+  const std::string safeValue = SdkRedaction::Params(value);
+  AFJson body = AFJson::object();
+  body["device_id"] = GetDeviceId();
+  body["app_version"] = LocalVersion;
+  body["pkg_version"] = PkgVersion;
+  body["player_id"] = player_id;
+  body["server_id"] = server_id;
+  body["event"] = eventName;
+  body["key"] = key;
+  body["value"] = safeValue;
+  body["package_name"] = BundleId;
+  auto done = [eventName, key, safeValue] {
+    DebugLog("Report Event: " + eventName + " " + key);
+    if (!safeValue.empty()) DebugLog("Report Value: " + safeValue);
+  };
+  const std::string url = (ReportGateUrl ? ReportGateUrl() : std::string()) + "/auth/reportevent";
+  if (ReportPost)
+    ReportPost(url, body.dump(-1, ' ', false, AFJson::error_handler_t::replace), done);
+  else
+    done();
+}
+
 }  // namespace halvornsdk

@@ -5,6 +5,7 @@
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDKListener.h"
 #include "sdk/InitSdk.h"
+#include "sdk/LossTrack.h"
 #include "sdk/SdkLua.h"
 #include "sdk/UserDataCenterModule.h"
 
@@ -37,6 +38,7 @@ void RegisterInitSdkLua() {
       .StaticMethod("DebugLogError", &S::DebugLogError)
       .StaticMethod("AFTrackGameEvent", &S::AFTrackGameEvent)
       .StaticMethod("GetDeviceId", &S::GetDeviceId)
+      .StaticMethod("TrackGameEvent", &S::TrackGameEvent)
       .StaticMethod("getAdId", &S::getAdId)
       .StaticMethod("getAccountId", &S::getAccountId)
       .StaticMethod("getPlayerId", &S::getPlayerId)
@@ -68,6 +70,7 @@ void RegisterSdkLua() {
   RegisterUserDataCenterModuleLua();
   RegisterHVCustomServiceModuleLua();
   RegisterInitSdkLua();
+  RegisterLossTrackLua();
 }
 
 }  // namespace halvornsdk
