@@ -6,6 +6,7 @@
 #include "sdk/HalvornSDKListener.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
+#include "sdk/SdkModel.h"
 #include "sdk/SdkLua.h"
 #include "sdk/UserDataCenterModule.h"
 
@@ -71,6 +72,7 @@ void RegisterSdkLua() {
   RegisterHVCustomServiceModuleLua();
   RegisterInitSdkLua();
   RegisterLossTrackLua();
+  RegisterSdkModelLua();
 }
 
 }  // namespace halvornsdk
