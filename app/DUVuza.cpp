@@ -22,11 +22,23 @@ std::string Folder(const std::string& label, const std::string& path) {
 
 }  // namespace
 
+const char* DUVuza::PlatformName(Engine::RuntimePlatform p) {
+  switch (p) {
+    case Engine::RuntimePlatform::Android: return "Android";
+    case Engine::RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case Engine::RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+    case Engine::RuntimePlatform::WindowsEditor: return "WindowsEditor";
+    case Engine::RuntimePlatform::OSXEditor: return "OSXEditor";
+    case Engine::RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+  }
+  return "";
+}
+
 void DUVuza::LogDeviceInfo() {
   using Engine::Application;
   const std::string line(84, '=');
   Log::Info(line);
-  Log::Info("Platform = " + std::string("Android"));
+  Log::Info(std::string("Platform = ") + PlatformName(Application::platform));
   Log::Info("DataPath = " + Application::dataPath);
   Log::Info(Folder("StreamingAssetsPath", Application::streamingAssetsPath));
   Log::Info(Folder("PersistentDataPath", Application::persistentDataPath));

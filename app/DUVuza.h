@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SpriteAtlas.h"
 
@@ -15,6 +16,8 @@ namespace Halvorn {
 
 class DUVuza : public Engine::Component {
  public:
+  // The running platform's name as the information block shows it ("Android", "LinuxPlayer", ...).
+  static const char* PlatformName(Engine::RuntimePlatform platform);
   static inline Engine::Ref<DUVuza> Instance;  // the game root created last
 
   // The text of the error that left the last run of "Init", none when it ran through.

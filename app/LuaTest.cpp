@@ -1,5 +1,7 @@
 #include "app/LuaTest.h"
 
+#include "app/DUVuza.h"
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,24 +22,12 @@ namespace Halvorn {
 
 namespace {
 
-const char* PlatformName(Engine::RuntimePlatform p) {
-  switch (p) {
-    case Engine::RuntimePlatform::Android: return "Android";
-    case Engine::RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case Engine::RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case Engine::RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case Engine::RuntimePlatform::OSXEditor: return "OSXEditor";
-    case Engine::RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-  }
-  return "";
-}
-
 void LogDeviceBlock() {
   using Engine::Application;
   const std::string rule(84, '=');
   Log::Info("{0}", rule);
   const std::pair<const char*, std::string> rows[] = {
-      {"Platform", PlatformName(Application::platform)},
+      {"Platform", DUVuza::PlatformName(Application::platform)},
       {"DataPath", Application::dataPath},
       {"EngineVersion", Application::engineVersion},
       {"DeviceModel", Engine::SystemInfo::deviceModel},
@@ -82,14 +72,19 @@ void LuaTest::Awake() {
 }
 
 void LuaTest::Start() {
-  if (Engine::Application::isDebugBuild) LogDeviceBlock();
-  UI::CustomGLoader::Install();
-  KResourceModule::Instance(false);
-  auto& module = LuaModule::Instance();
-  if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
-  if (!luaSourceDir.empty()) module._luaEnv->AddLoader(FolderLoader(luaSourceDir));
-  module.CallScript("app/init/init");
-  if (!secondInitLua.empty()) module.CallScript(secondInitLua);
+  StartError.reset();
+  StartStep("LuaTest.Start", [this] {
+    if (Engine::Application::isDebugBuild) LogDeviceBlock();
+    // Frames are paced as the app's own start paces them.
+    Engine::Application::targetFrameRate = 30;
+    UI::CustomGLoader::Install();
+    KResourceModule::Instance(false);
+    auto& module = LuaModule::Instance();
+    if (!module._luaEnv) module._luaEnv = LuaModule::MakeEnvironment();
+    if (!luaSourceDir.empty()) module._luaEnv->AddLoader(FolderLoader(luaSourceDir));
+    module.CallScript("app/init/init");
+    if (!secondInitLua.empty()) module.CallScript(secondInitLua);
+  });
 }
 
 void LuaTest::Update() { ResMgr::ResQueue().Update(); }

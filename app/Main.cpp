@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "app/DUVuza.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
@@ -50,26 +51,38 @@ void Main::setScreenMatch() {
   UIPackage::GRoot::inst().SetContentScaleFactor(1080, 1920, UIPackage::ScreenMatchMode::MatchWidthOrHeight);
 }
 
+void Main::StartStep(const char* step, const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    if (!StartError) StartError = std::string(step) + ": " + e.what();
+    throw;
+  }
+}
+
 void Main::Start() {
+  StartError.reset();
+  StartStep("Main.Start", [this] { StartSteps(); });
+}
+
+void Main::StartSteps() {
   Instance = this;
   AppEntry::SetCurrent(this);
   setScreenMatch();
   if (Engine::Application::isDebugBuild || Engine::Application::isEditor)
     Log::LogLevel = LogLevel::Debug;
   else
-    Log::LogLevel = GateConfig::IsProduction() ? LogLevel::Error : LogLevel::Info;
+    Log::LogLevel = ResMgr::IsProductionStage() ? LogLevel::Error : LogLevel::Info;
   Engine::Gyroscope::enabled = false;
   Engine::Application::targetFrameRate = 30;
   Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
+  // Writes a killed process left half done would otherwise stay in the folders for ever.
+  AtomicFile::RemoveStale(Engine::Application::persistentDataPath);
+  AtomicFile::RemoveStale(Engine::Application::temporaryCachePath);
   KResourceModule::Instance(false);
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();
-  // Lua components made from templates get them from the asset requests.
-  LuaBehaviourTemplates::Instantiate = [](const std::string& name) { return ResMgr::Instance().Instantiate(name); };
-  LuaBehaviourTemplates::ReleasePrefab = [](const std::string& name, int count) {
-    if (count > 0) ResMgr::Instance().ReleasePrefab(name, static_cast<uint32_t>(count));
-  };
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");
@@ -80,13 +93,15 @@ void Main::Start() {
 
 Engine::Routine Main::DelayInit() {
   co_yield Engine::WaitForSeconds(0.1f);
-  HULoading::Open();
+  StartStep("loading screen", [] { HULoading::Open(); });
   co_yield Engine::WaitForSeconds(0.1f);
-  halvornsdk::InitSdk::DelayInit();
+  StartStep("SDK start", [] { halvornsdk::InitSdk::DelayInit(); });
   co_yield Engine::WaitForSeconds(0.1f);
-  if (auto* audio = AudioManager::getInstance()) audio->Init();
+  StartStep("audio start", [] {
+    if (auto* audio = AudioManager::getInstance()) audio->Init();
+  });
   co_yield Engine::WaitForSeconds(0.1f);
-  GameVersion::CheckUpdate();
+  StartStep("update check", [] { GameVersion::CheckUpdate(); });
 }
 
 void Main::Update() {
@@ -128,6 +143,9 @@ void Main::doFinishHotUpdate() {
   _isRestarted = false;
 }
 
-void Main::Restart() { Invoke("executeRestart", 0.f); }
+// A restart asked for while one is pending is the same restart.
+void Main::Restart() {
+  if (!IsInvoking("executeRestart")) Invoke("executeRestart", 0.f);
+}
 
 }  // namespace Halvorn

@@ -5,7 +5,9 @@
 // (or FinishHotUpdate and a soft restart). Each frame it runs the periodic bundle collection and
 // ticks the Lua environment. It also keeps a text data cache for Lua that survives soft restarts.
 // Main thread only.
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/AppEntry.h"
@@ -20,6 +22,9 @@ class Main : public Engine::Component, public AppEntry {
   static inline std::map<std::string, std::string> _dataCache;  // never cleared
   static constexpr bool EditorEnableHotUpdate = false;
   static inline bool NewRestart = true;                 // only Lua reads or writes it
+  // What ended the start-up, when a step of it (Start, a delayed step, the development runner's
+  // first module) raised; the host ends on it.
+  static inline std::optional<std::string> StartError;
 
   bool isRestart = false;          // from a restart's tear-down until doStartGame
   float BundleGCInterval = 5.f;    // seconds between bundle collections
@@ -47,12 +52,17 @@ class Main : public Engine::Component, public AppEntry {
   // The UI root scales its content to the 1080 x 1920 design size.
   static void setScreenMatch();
 
+  // Runs one start-up step; what it raises is kept in StartError (with the step's name) and
+  // raised on, so the engine logs it as before.
+  static void StartStep(const char* step, const std::function<void()>& run);
+
  protected:
   void Start() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
+  void StartSteps();
   Engine::Routine DelayInit();
   void doFinishHotUpdate();
   void doStartGame();

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/ObjectUtil.h"
 #include "core/Util.h"
+#include "hotupdate/HotUpdateLua.h"
 #include "luaenv/IntervalPerf.h"
 #include "luaenv/LuaBehaviour.h"
 #include "luaenv/LuaModule.h"
@@ -50,7 +51,8 @@ void SwitchProperty(Lua::Class<Main>& c, const char* name) {
 
 void RegisterMainLua() {
   Lua::Class<Main> main("Halvorn.Main");
-  main.StaticProperty("Instance", [] { return Main::Instance.Get(); },
+  main.Base<Engine::Component>()
+      .StaticProperty("Instance", [] { return Main::Instance.Get(); },
                       [](Main* m) { Main::Instance = m; })
       .StaticProperty("_dataCache", [] { return Main::_dataCache; },
                       [](std::map<std::string, std::string> cache) { Main::_dataCache = std::move(cache); })
@@ -76,6 +78,7 @@ void RegisterMainLua() {
   SwitchProperty<&AppEntry::DebugPlainLua>(main, "DebugPlainLua");
 
   Lua::Class<DUVuza>("Halvorn.DUVuza")
+      .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return DUVuza::Instance.Get(); }, [](DUVuza* d) { DUVuza::Instance = d; });
 }
 
@@ -113,6 +116,7 @@ void RegisterFrameworkLua() {
   RegisterRTLCorrectionLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
+  RegisterHotUpdateLua();
 }
 
 }  // namespace Halvorn

@@ -3,6 +3,11 @@
 // is flushed to disk, and is renamed over the target, so a reader (or a crash) sees either the
 // old file or the whole new one. Failures raise std::filesystem::filesystem_error and leave the
 // target untouched. Any thread; distinct objects never share a temporary name.
+//
+// The temporary file is created fresh (never opened through an existing name or a link) under a
+// short, unguessable name of its own (".hvtmp-<pid>-<n><random>.tmp"), so a planted link cannot lead the write out of
+// the folder and a target name as long as the file system allows can still be written. A link
+// at the target itself is replaced, never followed.
 #include <string>
 #include <string_view>
 
@@ -10,14 +15,14 @@ namespace Halvorn {
 
 class AtomicFile {
  public:
-  // Picks a unique temporary name beside `path`; the folder must exist.
+  // Creates the temporary file beside `path`; the folder must exist.
   explicit AtomicFile(std::string path);
   // Removes the temporary file unless Commit succeeded.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Where the caller writes the new content (when not using Write).
+  // Where the caller writes the new content (when not using WriteAll): an empty regular file.
   const std::string& TempPath() const { return temp_; }
   // Writes `bytes` as the whole temporary file.
   void WriteAll(std::string_view bytes);
@@ -27,9 +32,14 @@ class AtomicFile {
   // WriteAll + Commit.
   static void Write(const std::string& path, std::string_view bytes);
 
+  // Removes, below `folder` (links not followed), the temporary files that writers of processes
+  // no longer running left behind (a killed write); how many were removed.
+  static int RemoveStale(const std::string& folder);
+
  private:
   std::string path_;
   std::string temp_;
+  int fd_ = -1;
   bool committed_ = false;
 };
 

@@ -55,7 +55,9 @@ void ByteDataHelper::Store(int32_t pos, std::span<const uint8_t> bytes) {
 
 void ByteDataHelper::SetByte(int32_t pos, uint8_t value) {
   if (pos < 0) return;
-  if (static_cast<size_t>(pos) >= MData().size()) SetLen(pos + 1);
+  // Within the buffer the logical length stays; past it both grow (through 64 bits, refused
+  // beyond 2^31 like the other setters).
+  if (static_cast<size_t>(pos) >= MData().size()) GrowTo(int64_t(pos) + 1);
   mData[static_cast<size_t>(pos)] = value;
 }
 

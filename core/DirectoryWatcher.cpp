@@ -130,12 +130,14 @@ DirectoryWatcher::DirectoryWatcher(const std::string& dirPath, FileChangeHandler
 DirectoryWatcher::~DirectoryWatcher() { Dispose(); }
 
 void DirectoryWatcher::CreateWatch(const std::string& dirPath, FileChangeHandler handler) {
-  Log::Info("{0}", dirPath);
   std::error_code ec;
-  if (!std::filesystem::is_directory(dirPath, ec)) return;
-  std::string root = dirPath;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  watcher = std::make_unique<Watch>(root, std::move(handler));
+  if (std::filesystem::is_directory(dirPath, ec)) {
+    std::string root = dirPath;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    watcher = std::make_unique<Watch>(root, std::move(handler));
+  }
+  // Named once the watch is in place, so a change after this line is seen.
+  Log::Info("{0}", dirPath);
 }
 
 void DirectoryWatcher::Dispose() { watcher.reset(); }

@@ -1,5 +1,8 @@
 #include "core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -15,6 +18,7 @@
 #include <system_error>
 
 #include "platform/engine/Application.h"
+#include "platform/lua/Error.h"
 #include "platform/engine/EngineLog.h"
 
 namespace Halvorn {
@@ -105,8 +109,39 @@ void LogFailure(std::string_view what) {
   std::fprintf(stderr, "%.*s\n", int(what.size()), what.data());
 }
 
+// The source file relative to the source root: the build machine's folders say nothing.
+std::string SourceRelative(std::string_view file) {
+#ifdef HALVORN_SOURCE_ROOT
+  constexpr std::string_view root = HALVORN_SOURCE_ROOT;
+  if (file.starts_with(root)) file.remove_prefix(root.size());
+#endif
+  while (file.starts_with("../") || file.starts_with("./")) file.remove_prefix(file.starts_with("./") ? 2 : 3);
+  return std::string(file);
+}
+
+// "Ns::Class::Method" of a signature such as "void Ns::Class::Method(int) const": without the
+// return type and the parameters.
+std::string QualifiedName(std::string_view signature) {
+  int angle = 0;
+  size_t nameStart = 0;
+  for (size_t i = 0; i < signature.size(); ++i) {
+    const char c = signature[i];
+    if (c == '<') ++angle;
+    else if (c == '>' && angle > 0) --angle;
+    else if (angle == 0 && c == ' ') nameStart = i + 1;
+    else if (angle == 0 && c == '(') {
+      if (signature.substr(nameStart, i - nameStart).ends_with("operator") && signature.substr(i, 2) == "()") {
+        ++i;  // the call operator's own "()" is part of its name
+        continue;
+      }
+      return std::string(signature.substr(nameStart, i - nameStart));
+    }
+  }
+  return std::string(signature);
+}
+
 StackFrame StackFrame::From(const std::source_location& where) {
-  return {where.file_name(), int(where.line()), where.function_name()};
+  return {SourceRelative(where.file_name()), int(where.line()), QualifiedName(where.function_name())};
 }
 
 // ---- emission ----
@@ -162,8 +197,9 @@ void Log::Logs(const std::vector<FormatArg>& logs) {
 }
 
 void Log::LogException(const std::exception& e, std::source_location where) {
+  const auto* lua = dynamic_cast<const Lua::Error*>(&e);
   std::string text = "Exception: ";
-  text += e.what();
+  text += lua ? lua->Message() : std::string(e.what());
   try {
     std::rethrow_if_nested(e);
   } catch (const std::exception& inner) {
@@ -172,14 +208,18 @@ void Log::LogException(const std::exception& e, std::source_location where) {
   } catch (...) {
     text += " InnerException: unknown exception";
   }
-  LogErrorWithStack(text, StackFrame::From(where));
+  // Then the stack: the Lua traceback where the error came from Lua, else where it was caught.
+  const StackFrame frame = StackFrame::From(where);
+  text += " , ";
+  text += lua && !lua->Traceback().empty() ? lua->Traceback() : frame.file + ":" + std::to_string(frame.line) + " " + frame.method;
+  LogErrorWithStack(text, frame);
 }
 
 void Log::LogErrorWithStack(std::string_view err, const StackFrame& frame) {
   std::string text = "[ERROR]";
   text += err;
   text += "\n\n" + frame.file + ":" + std::to_string(frame.line) + "\t" + frame.method;
-  WriteStdout(text);
+  if (EchoErrorsToStdout.load(std::memory_order_relaxed)) WriteStdout(text);
   DoLog(text, {}, Halvorn::LogLevel::Error);
   if (!LogErrorEvent.Empty()) LogErrorEvent.Invoke(std::string(err));
 }
@@ -288,9 +328,20 @@ void Log::LogFileCallbackHandler(const std::string& condition, const std::string
 void Log::LogToFile(std::string_view szMsg, bool append) {
   std::lock_guard<std::recursive_mutex> lock(State().dispatch);
   std::filesystem::path path = GetLogPath();
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wbx");  // x: fail when it exists
-  if (!f) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+  if (path.has_parent_path()) {
+    // A link planted at the folder or the file would take the log outside the document folder.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path.parent_path())))
+      throw std::system_error(ELOOP, std::generic_category(), "log folder is a link: " + path.parent_path().string());
+    std::filesystem::create_directories(path.parent_path());
+  }
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+  const int fd = ::open(path.c_str(), flags, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, append ? "ab" : "wb") : nullptr;
+  if (!f) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    throw std::system_error(err, std::generic_category(), "cannot open " + path.string());
+  }
   int err = 0;  // the first failure's
   if (std::fwrite(szMsg.data(), 1, szMsg.size(), f) != szMsg.size() || std::fflush(f) != 0) err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;

@@ -95,6 +95,9 @@ class Log {
   // Inside the engine's editor: the log folder is "logs/" in the working folder and
   // LogConsole_MultiThread goes to the engine log. The host sets it before the app starts.
   static inline std::atomic<bool> IsInEditor{false};
+  // Errors also go to standard output as they are written; a host whose engine-log sink prints
+  // them already turns this off, so each line is printed once.
+  static inline std::atomic<bool> EchoErrorsToStdout{true};
   // Receives the bare text of every error that passes through LogErrorWithStack.
   static inline LogEvent<const std::string&> LogErrorEvent;
 

@@ -112,6 +112,10 @@ void CopyTree(const std::string& source, const std::string& dest, const std::vec
     throw fs::filesystem_error("Source directory does not exist or could not be found: " + source, source,
                                std::make_error_code(std::errc::no_such_file_or_directory));
   if (mode == IgnoreBy::DestinationFolder && ContainsAny(dest, ignores)) return;
+  // A link planted at a destination folder would take the copy outside the folder the caller
+  // confined; refuse it. Files are replaced by rename, which never follows a link at the name.
+  if (fs::is_symlink(fs::symlink_status(dest)))
+    throw fs::filesystem_error("destination folder is a link", dest, std::make_error_code(std::errc::operation_not_permitted));
   fs::create_directories(dest);
   std::vector<fs::path> files, folders;
   for (const auto& entry : fs::directory_iterator(source)) {
@@ -129,7 +133,7 @@ void CopyTree(const std::string& source, const std::string& dest, const std::vec
     if (addMD5Extension) {
       std::string hash = Util::md5file(file.string());
       target += "." + hash;
-      if (fs::is_regular_file(target) && Util::md5file(target) == hash) continue;
+      if (fs::is_regular_file(fs::symlink_status(target)) && Util::md5file(target) == hash) continue;
     }
     CopyOneFile(file, target);
   }

@@ -1,8 +1,10 @@
 // Lua surface of Util (Halvorn.Util): every member but the stream copy, which Lua has no streams
 // for. Paths that Lua hands to the writers, the deleters and the archive and copy targets must
 // lie inside the document folder or the temporary cache folder; anything else is refused with an
-// error log and nothing is written.
+// error log and a Lua error, and nothing is written.
 #include <lua.hpp>
+
+#include <stdexcept>
 
 #include "core/Log.h"
 #include "core/SafePath.h"
@@ -14,35 +16,18 @@ namespace Halvorn {
 namespace {
 
 using Paths = std::optional<std::vector<std::string>>;
+using Args = std::optional<std::vector<Lua::Value>>;
 
-// The path when Lua may write there; else none, logged.
-std::optional<std::string> Writable(const char* operation, const std::string& path) {
+// Whether Lua may write at `path`; a refusal is logged and raised as a Lua error, so the caller
+// can tell it from a write.
+bool Writable(const char* operation, const std::string& path) {
   const std::vector<std::string> roots = {Engine::Application::persistentDataPath,
                                           Engine::Application::temporaryCachePath};
-  auto ok = SafePath::Within(path, roots);
-  if (!ok) Log::Error("Util.{0}: refused path \"{1}\": outside the document and cache folders", operation, path);
-  return ok;
-}
-
-// (luaPath, func, ...): the function's results as an array, or nil when there is no function.
-int CallScriptMethodLua(lua_State* L) {
-  const std::string luaPath = luaL_checkstring(L, 1);
-  const std::string func = luaL_checkstring(L, 2);
-  std::vector<Lua::Value> args;
-  for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(Lua::Value::FromStack(L, i));
-  Lua::Stack<std::optional<std::vector<Lua::Value>>>::Push(L, Util::CallScriptMethod(luaPath, func, args));
-  return 1;
-}
-
-// (table, func, ...): the same on a given table.
-int CallMethodLua(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  const Lua::Table table(L, 1);
-  const std::string func = luaL_checkstring(L, 2);
-  std::vector<Lua::Value> args;
-  for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(Lua::Value::FromStack(L, i));
-  Lua::Stack<std::optional<std::vector<Lua::Value>>>::Push(L, Util::CallMethod(table, func, args));
-  return 1;
+  if (SafePath::Within(path, roots)) return true;
+  const std::string message = std::string("Util.") + operation + ": refused path \"" + path +
+                              "\": outside the document and cache folders";
+  Log::Error(message);
+  throw std::runtime_error(message);
 }
 
 }  // namespace
@@ -126,8 +111,16 @@ void RegisterUtilLua() {
       .StaticMethod("SetPlayerData", &Util::SetPlayerData)
       .StaticMethod("DeletePlayerData", &Util::DeletePlayerData)
       // Calls into Lua
-      .StaticMethod("CallScriptMethod", &CallScriptMethodLua)
-      .StaticMethod("CallMethod", &CallMethodLua)
+      // The arguments come as one list, as XLuaEvent.CallEvent takes them; the results as an
+      // array, or nil when there is no such function.
+      .StaticMethod("CallScriptMethod",
+                    [](const std::string& luaPath, const std::string& func, const Args& args) {
+                      return Util::CallScriptMethod(luaPath, func, args.value_or(std::vector<Lua::Value>{}));
+                    })
+      .StaticMethod("CallMethod",
+                    [](const Lua::Table& table, const std::string& func, const Args& args) {
+                      return Util::CallMethod(table, func, args.value_or(std::vector<Lua::Value>{}));
+                    })
       // Build and platform
       .StaticMethod("IsEditor", &Util::IsEditor)
       .StaticMethod("IsAndroid", &Util::IsAndroid)

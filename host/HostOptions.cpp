@@ -73,6 +73,8 @@ const char* HostUsage() {
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
          "                   [--dev-lua DIR] [--game-server HOST:PORT] [--lua-api]\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
+         "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
+         "              (exit status 1)\n"
          "  --fast      virtual clock: frames of 1/30 s as fast as the machine runs them\n"
          "  --debug     report a debug build (Debug log level, device information)\n"
          "  --plain-lua Lua sources in LuaPlain/ (document folder, then packaged files) win over the\n"

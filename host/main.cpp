@@ -1,6 +1,9 @@
 // halvorn-app: the headless app. It lays out the app's folders, creates the first scene (a scene
 // object carrying the app component Main), and runs frames until Lua quits, the frame or time
 // budget is spent, or the Lua module "Init" fails.
+#include <lua.hpp>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -28,7 +31,10 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/VirtualClock.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/State.h"
 #include "sdk/InitSdk.h"
+#include "sdk/NotifyMgr.h"
+#include "sdk/SDKListener.h"
 
 namespace {
 
@@ -56,6 +62,27 @@ void PrintEngineLog(const std::string& message, const std::string& stackTrace, E
   while (!line.empty() && line.back() == '\n') line.pop_back();
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
+}
+
+// The --seconds budget is wall-clock time. It also ends a Lua call still running when it is
+// spent (an endless loop in "Init" would otherwise hang the host): a count hook on the Lua
+// environment raises an error once the deadline has passed.
+std::chrono::steady_clock::time_point g_deadline = std::chrono::steady_clock::time_point::max();
+bool g_budgetSpentInLua = false;
+
+void BudgetHook(lua_State* L, lua_Debug*) {
+  if (std::chrono::steady_clock::now() < g_deadline) return;
+  g_budgetSpentInLua = true;
+  luaL_error(L, "halvorn-app: the time budget is spent");
+}
+
+// Puts the hook on the current environment (a restart makes a new one); new coroutines inherit it.
+void WatchLuaBudget() {
+  static lua_State* watched = nullptr;
+  auto& env = Halvorn::LuaModule::Instance()._luaEnv;
+  lua_State* L = env && !env->IsDisposed() ? env->L() : nullptr;
+  if (L && L != watched) lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 10000);
+  watched = L;
 }
 
 }  // namespace
@@ -106,8 +133,12 @@ int main(int argc, char** argv) {
   Application::temporaryCachePath = fs::absolute(cache).lexically_normal().string();
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
-  Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite");
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  Halvorn::Log::EchoErrorsToStdout = false;  // the sink prints every error line already
+  // The settings live in this store: losing it is said where the user sees it.
+  if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
+      !Engine::PlayerPrefs::LastOpenProblem().empty())
+    std::cerr << "halvorn-app: " << Engine::PlayerPrefs::LastOpenProblem() << "\n";
 
   Engine::VirtualClock virtualClock;
   Engine::SteadyClock steadyClock;
@@ -127,24 +158,36 @@ int main(int argc, char** argv) {
   } else {
     root->AddComponent<Halvorn::AudioManager>();  // the first scene's audio facade, before Main's start
     root->AddComponent<halvornsdk::InitSdk>();    // the SDK's start-up component, on the same scene object
+    root->AddComponent<halvornsdk::SDKListener>();  // receives the native SDK's answers; starts the SDK
+    root->AddComponent<halvornsdk::NotifyMgr>();    // local notifications; taps reach it by name
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }
 
   long frame = 0;
-  const double start = driver.clock().Now();
+  if (opt.seconds)
+    g_deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(*opt.seconds));
   while (!Application::quitRequested) {
     if (opt.frames && frame >= *opt.frames) break;
-    if (opt.seconds && driver.clock().Now() - start >= *opt.seconds) break;
+    if (opt.seconds && std::chrono::steady_clock::now() >= g_deadline) break;
+    if (opt.seconds) WatchLuaBudget();
     if (opt.fast) {
       int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 30;
       virtualClock.Advance(1.0 / rate);
     }
     driver.Step();
     ++frame;
+    if (g_budgetSpentInLua) {
+      std::cerr << "halvorn-app: the time budget of " << *opt.seconds << " s was spent inside a Lua call, which was ended\n";
+      Engine::FrameDriver::Reset();
+      return 1;
+    }
+    if (opt.seconds) WatchLuaBudget();
     if (opt.devLua) {
       auto& lua = Halvorn::LuaModule::Instance();
-      if (frame == 1 && lua._luaEnv) Halvorn::LuaFileWatcher::CreateLuaFileWatcher(*lua._luaEnv);
+      if (frame == 1 && lua._luaEnv)
+        Halvorn::LuaFileWatcher::CreateLuaFileWatcher(*lua._luaEnv, fs::absolute(*opt.devLua).lexically_normal().string());
       try {
         Halvorn::LuaFileWatcher::Reload();
       } catch (const std::exception& e) {
@@ -152,6 +195,11 @@ int main(int argc, char** argv) {
       }
     }
     if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
+    if (Halvorn::Main::StartError) {
+      std::cerr << "halvorn-app: start-up failed: " << *Halvorn::Main::StartError << "\n";
+      Engine::FrameDriver::Reset();
+      return 1;
+    }
     if (Halvorn::DUVuza::LastInitError) {
       std::cerr << "halvorn-app: Lua module \"Init\" failed: " << *Halvorn::DUVuza::LastInitError << "\n";
       Engine::FrameDriver::Reset();

@@ -1,9 +1,11 @@
 #include "hotupdate/DynamicFileVersionList.h"
 
-#include <charconv>
-
 #include "core/Log.h"
 #include "core/SafePath.h"
+#include "hotupdate/DownloadHandlerFileRange.h"
+#include "hotupdate/FileVersionList.h"
+#include "resources/ResourcePath.h"
+#include <charconv>
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "platform/engine/EngineLog.h"
@@ -17,57 +19,15 @@ namespace {
 
 constexpr size_t kPrefixLength = 11;  // "dynamicres/"
 
-std::string_view Trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string TrimSlashes(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
 }  // namespace
 
 std::unordered_map<std::string, FileVersion> DynamicFileVersionList::ParseVersionListText(const std::string& content,
                                                                                           const std::string& hostUrl) {
-  const std::string host = TrimSlashes(hostUrl);
-  std::unordered_map<std::string, FileVersion> entries;
-  size_t start = 0;
-  while (start <= content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const std::string_view line(content.data() + start, end - start);
-    start = end + 1;
-    if (line.empty()) continue;
-    const size_t first = line.find('=');
-    const size_t second = first == std::string_view::npos ? first : line.find('=', first + 1);
-    const bool three = second != std::string_view::npos && line.find('=', second + 1) == std::string_view::npos;
-    int64_t size = 0;  // an empty size is 0
-    bool sized = false;
-    if (three) {
-      const std::string_view text = Trim(line.substr(second + 1));
-      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-      sized = text.empty() || (ec == std::errc() && ptr == text.data() + text.size());
-    }
-    if (!three || !sized) {
-      Log::Info("Invalid file info: " + std::string(line.substr(0, first)));
-      continue;
-    }
-    FileVersion entry;
-    entry.Name = std::string(line.substr(0, first));
-    entry.MD5 = std::string(line.substr(first + 1, second - first - 1));
-    entry.Size = size;
-    entry.Url = (host.empty() ? "" : host + "/") + entry.Name + "." + entry.MD5;
-    entries[entry.Name] = std::move(entry);
-  }
-  return entries;
+  return FileVersionList::ParseVersionListText(content, hostUrl);
 }
 
 void DynamicFileVersionList::LoadList(const std::string& hostUrl) {
-  _hostUrl = TrimSlashes(hostUrl);
+  _hostUrl = FileVersionList::TrimSlashes(hostUrl);
   const ResourcePath list(VersionListFileName, false);
   std::optional<std::string> text;
   try {
@@ -128,6 +88,7 @@ void DynamicFileVersionList::InstallResourceSource() {
   };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<FileDownloader::WebFileDownloader>(); };
   ResMgr::CleanHotUpdateStatus = &GameVersion::CleanHotUpdateStatus;
+  ResMgr::ClearDownloadBuffers = &FileDownloader::DownloadHandlerFileRange::CachedBuffer::Clear;
 }
 
 }  // namespace Halvorn

@@ -9,25 +9,15 @@
 #include <string>
 #include <unordered_map>
 
-namespace Halvorn {
+#include "hotupdate/FileVersion.h"
 
-// One list entry.
-struct FileVersion {
-  std::string Name;
-  std::string Url;
-  std::string MD5;
-  int64_t Size = 0;
-  int32_t Priority = 0;
-};
+namespace Halvorn {
 
 class DynamicFileVersionList {
  public:
   static constexpr const char* VersionListFileName = "dynamicres_version_list";
 
-  // Entries by name: one per line of three "="-separated fields (white space around the size is
-  // accepted); empty lines are skipped, other lines skipped with the Info line "Invalid file
-  // info: " and their first field. Each URL is hostUrl (without trailing "/") + "/" + name + "."
-  // + md5, or name + "." + md5 without a host.
+  // The list reader of FileVersionList.
   static std::unordered_map<std::string, FileVersion> ParseVersionListText(const std::string& content,
                                                                            const std::string& hostUrl);
 
@@ -41,7 +31,8 @@ class DynamicFileVersionList {
   std::optional<std::string> GetFileMd5(const std::string& fileName) const;
 
   // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
-  // the web file downloader, and its manifest fallback at GameVersion::CleanHotUpdateStatus.
+  // the web file downloader, its manifest fallback at GameVersion::CleanHotUpdateStatus, and its
+  // disposal at the download buffer pool.
   // Once, at start-up.
   static void InstallResourceSource();
 

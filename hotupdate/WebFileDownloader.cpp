@@ -6,6 +6,9 @@
 
 #include "core/Log.h"
 #include "core/Util.h"
+#include "core/ValueText.h"
+#include "net/NetAnalytics.h"
+#include "net/NetworkManager.h"
 #include "platform/net/WebRequest.h"
 #include "resources/ResMgr.h"
 
@@ -32,13 +35,21 @@ std::string Lower(std::string text) {
 
 bool HasMd5(const std::string& path, const std::string& md5) { return Util::md5file(path) == Lower(md5); }
 
-// The request's time-out in whole seconds; a positive duration below one second still bounds it.
+const char* ResultName(Engine::WebRequest::Result result) {
+  switch (result) {
+    case Engine::WebRequest::Result::ProtocolError: return "ProtocolError";
+    case Engine::WebRequest::Result::ConnectionError: return "ConnectionError";
+    case Engine::WebRequest::Result::DataProcessingError: return "DataProcessingError";
+    default: return "Success";
+  }
+}
+
+}  // namespace
+
 int WholeSeconds(float duration) {
   if (duration <= 0.f) return 0;
   return std::max(1, static_cast<int>(duration));
 }
-
-}  // namespace
 
 bool IsMd5Text(std::string_view md5) {
   return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -141,6 +152,7 @@ Engine::Task<void> WebFileDownloader::Start(float duration, Engine::Cancellation
     if (canceled) {
       request->Abort();
       Error = FileDownloadError::Canceled;
+      NetAnalytics::TrackNetworkError("download_dynamic_failed", FileUrl, "operation cancel", "", "", "");
       break;
     }
     if (outcome.responseCode == 416 && have > 0 && !restarted) {
@@ -149,10 +161,17 @@ Engine::Task<void> WebFileDownloader::Start(float duration, Engine::Cancellation
       restarted = true;
       continue;
     }
-    if (outcome.result == Engine::WebRequest::Result::Success)
+    if (outcome.result == Engine::WebRequest::Result::Success) {
       CheckUpdateAfterFinish();
-    else
-      Error = outcome.responseCode >= 400 ? FileDownloadError::HttpError : FileDownloadError::Timeout;
+    } else if (outcome.responseCode >= 400) {
+      Error = FileDownloadError::HttpError;
+      NetAnalytics::TrackDownloadState(ConnState::DownloadFailed, FileUrl, ResultName(outcome.result));
+      NetworkManager::AFTrackRequestError(FileUrl, outcome.error, outcome.responseCode, "");
+    } else {
+      Error = FileDownloadError::Timeout;
+      NetAnalytics::TrackDownloadState(ConnState::DownloadFailed, FileUrl, outcome.error);
+      NetAnalytics::TrackNetworkError("download_dynamic_failed", FileUrl, "time out " + ValueText::Of(duration), "", "", "");
+    }
     break;
   }
   _isDone = true;

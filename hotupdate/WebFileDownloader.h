@@ -26,6 +26,10 @@ namespace Halvorn::FileDownloader {
 // part of a path or a URL.
 bool IsMd5Text(std::string_view md5);
 
+// A duration in seconds as a request time-out in whole seconds: a positive duration below one
+// second still bounds it; 0 or less means none.
+int WholeSeconds(float duration);
+
 struct StaticSetting {
   static constexpr const char* TmpSuffix = ".tmp";
   static constexpr float defaultTimeout = 40.f;

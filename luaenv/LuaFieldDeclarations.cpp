@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "core/Log.h"
+
 #include <stdexcept>
 #include <unordered_map>
 
@@ -16,6 +18,18 @@
 namespace LuaBehaviour {
 
 namespace {
+
+// The work one match may do, as KTool.Match bounds it.
+pcre2_match_context* Limits() {
+  static const std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context = [] {
+    std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> c(pcre2_match_context_create(nullptr),
+                                                                                &pcre2_match_context_free);
+    pcre2_set_match_limit(c.get(), 1'000'000);
+    pcre2_set_depth_limit(c.get(), 10'000);
+    return c;
+  }();
+  return context.get();
+}
 
 // A compiled pattern in UTF mode with Unicode properties (\w and \s take every script). Invalid
 // UTF-8 in a subject never matches instead of failing the whole match.
@@ -41,8 +55,13 @@ class Pattern {
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
         pcre2_match_data_create_from_pattern(code_, nullptr), &pcre2_match_data_free);
     const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data.get(),
-                               nullptr);
-    if (rc < 0) return std::nullopt;
+                               Limits());
+    if (rc < 0) {
+      // Sources come from bundles and hot updates: a match that runs out of its budget is none.
+      if (rc != PCRE2_ERROR_NOMATCH)
+        Halvorn::Log::Error("field declarations: a line could not be matched (pcre2 error {0})", rc);
+      return std::nullopt;
+    }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
     std::vector<std::string> groups;
     for (uint32_t i = 1; i < pcre2_get_ovector_count(data.get()); ++i) {
@@ -258,8 +277,11 @@ void SerializeTypeDataArray2::SetData(const Lua::Value& key, const Lua::Table& t
 
 // --- the factory -----------------------------------------------------------------------------
 
-const std::string SerializeTypeDataFactoy::FullPattern = std::string(TypePattern) + R"(\s+)" + std::string(NamePattern) +
-                                                         R"(\s*)" + std::string(DefaultValuePattern) + R"(\s*;?)";
+// The three parts as matched: the same matches, but a match starts only at the beginning of a
+// type word (look-behind) and no quantifier gives back what it took (possessive), so a long line
+// costs linear time instead of retrying every suffix of a long word.
+const std::string SerializeTypeDataFactoy::FullPattern =
+    R"(((?<![\w\.\[\]])[\w\.\[\]]++)\s++([a-zA-Z_][a-zA-Z0-9_]*+)\s*+(?:=\s*+([^;]++))?\s*+;?)";
 
 std::optional<std::string> FindDeclarationBlock(std::string_view source) {
   static const Pattern block(LuaBehaviour::pattern, PCRE2_DOTALL);

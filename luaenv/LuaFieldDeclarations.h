@@ -142,7 +142,7 @@ class SerializeTypeDataFactoy {
   static constexpr std::string_view TypePattern = R"(([\w\.\[\]]+))";
   static constexpr std::string_view NamePattern = R"(([a-zA-Z_][a-zA-Z0-9_]*))";
   static constexpr std::string_view DefaultValuePattern = R"((?:=\s*([^;]+))?)";
-  static const std::string FullPattern;  // type, \s+, name, \s*, default, \s*;?
+  static const std::string FullPattern;  // type, \s+, name, \s*, default, \s*;? (possessive)
 
   // One declaration line: type word, field name, default text (trimmed; empty when none).
   struct Line {

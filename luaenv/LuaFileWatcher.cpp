@@ -25,7 +25,7 @@ LuaFileWatcher::ReloadDelegate ReadHotfix(Lua::State& luaEnv) {
 
 }  // namespace
 
-void LuaFileWatcher::CreateLuaFileWatcher(Lua::State& luaEnv) {
+void LuaFileWatcher::CreateLuaFileWatcher(Lua::State& luaEnv, std::string folder) {
   DisposeWatcher();
   ReloadDelegate hotfix = ReadHotfix(luaEnv);
   if (!hotfix) {
@@ -33,8 +33,10 @@ void LuaFileWatcher::CreateLuaFileWatcher(Lua::State& luaEnv) {
     return;
   }
   ReloadFunction = std::move(hotfix);
-  const std::string folder =
-      std::filesystem::path(Engine::Application::dataPath).parent_path().string() + "/Product/Lua/v2/";
+  if (folder.empty())
+    folder = std::filesystem::path(Engine::Application::dataPath).parent_path().string() + "/Product/Lua/v2/";
+  else if (folder.back() != '/')
+    folder += '/';
   Log::Info("开始监听lua文件变化 {0}", folder);
   LuaPath = folder;
   Instance = std::make_unique<DirectoryWatcher>(folder, &LuaFileOnChanged);

@@ -25,9 +25,10 @@ class LuaFileWatcher {
   static inline std::string LuaPath;            // the watched folder
   static inline std::unique_ptr<DirectoryWatcher> Instance;
 
-  // Reads "hotfix" from luaEnv and watches <parent of the data path>/Product/Lua/v2/; without
-  // "hotfix" it logs so and watches nothing. Main thread.
-  static void CreateLuaFileWatcher(Lua::State& luaEnv);
+  // Reads "hotfix" from luaEnv and watches `folder` (by default <parent of the data path>/
+  // Product/Lua/v2/, where a development checkout keeps its sources); without "hotfix" it logs
+  // so and watches nothing. Main thread.
+  static void CreateLuaFileWatcher(Lua::State& luaEnv, std::string folder = {});
   static void DisposeWatcher();
   // Offers every queued name to the reload function, then clears the set. When a reload throws,
   // the error propagates and the set is kept, so every name is offered again. Main thread; the

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/LuaHooks.h"
+#include "luaenv/LuaBehaviourBase.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Task.h"
 #include "platform/lua/Function.h"
@@ -66,6 +67,12 @@ void LuaModule::ResetForTests() {
 }
 
 std::shared_ptr<Lua::State> LuaModule::MakeEnvironment() {
+  // Lua components made from templates get them from the asset requests, whichever component
+  // (the app, the development runner, a test) makes the environment.
+  LuaBehaviourTemplates::Instantiate = [](const std::string& name) { return ResMgr::Instance().Instantiate(name); };
+  LuaBehaviourTemplates::ReleasePrefab = [](const std::string& name, int count) {
+    if (count > 0) ResMgr::Instance().ReleasePrefab(name, static_cast<uint32_t>(count));
+  };
   auto env = std::make_shared<Lua::State>();
   env->AddLoader(&LuaModule::CustomLoader);
   CustomLuaExtension::RegisterAll(*env);

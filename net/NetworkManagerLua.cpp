@@ -5,6 +5,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/NetworkManager.h"
+#include "net/NetworkManagerHttpLua.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lua/Class.h"
 
@@ -16,8 +17,8 @@ void RegisterNetworkManagerLua() {
     RegisterByteBufferLua();
     Engine::ComponentRegistry::Register<NetworkManager>("Halvorn.NetworkManager");
     Lua::Enum<ConnEvent>("Halvorn.ConnEvent", {{"Connected", 0}, {"Disconnected", 1}});
-    Lua::Class<NetworkManager>("Halvorn.NetworkManager")
-        .Base<Engine::Component>()
+    Lua::Class<NetworkManager> cls("Halvorn.NetworkManager");
+    cls.Base<Engine::Component>()
         .StaticProperty("Instance", [] { return NetworkManager::Instance.Get(); },
                         [](NetworkManager* m) { NetworkManager::Instance = m; })
         .StaticProperty("NoEncrypt", [] { return NetworkManager::NoEncrypt.load(); },
@@ -41,6 +42,7 @@ void RegisterNetworkManagerLua() {
           NetworkManager::AddEvent(packetId, name, reqId, body);
         })
         .StaticMethod("HaveNetwork", &NetworkManager::HaveNetwork);
+    RegisterNetworkManagerHttpLua(cls);
   });
 }
 

@@ -127,7 +127,13 @@ Engine::Task<std::shared_ptr<Engine::AssetBundle>> AssetBundleInfo::LoadBundle(b
 
 void AssetBundleInfo::DropBundle() {
   if (!ab) return;
-  ab->Unload(true);
+  // A record made for the same bundle after this one was released joins the same file load (or
+  // was handed its bundle): the engine bundle is that record's now.
+  auto current = ResMgr::bundleInfoCaches.find(bundleName);
+  const bool heldByLive = current != ResMgr::bundleInfoCaches.end() && current->second.get() != this &&
+                          !current->second->Released() &&
+                          (current->second->ab == ab || current->second->BundleStageRunning());
+  if (!heldByLive) ab->Unload(true);
   ab.reset();
 }
 
@@ -166,6 +172,7 @@ Engine::Task<bool> AssetBundleInfo::DownloadBundleAsync(bool isAsync, LoadQueueP
 Engine::Task<bool> AssetBundleInfo::DoLoadBundleByQueue(bool, bool isAsync, LoadQueuePriority priority) {
   if (BundleLoadFinish) co_return true;
   auto self = shared_from_this();
+  RunningStage running(_bundleStageRunning);
   auto& queues = ResMgr::ResQueue();
   auto& queue = _loadType == AssetBundleLoadType::Online ? queues.Raw() : queues.Bundle();
   const auto [ok, bundle] =

@@ -156,6 +156,8 @@ class AssetBundleInfo : public IAssetBundleInfo, public std::enable_shared_from_
   void UnloadDependency();
   // Whether this record's dependency stage is running now.
   bool DependencyStageRunning() const { return _depStageRunning > 0; }
+  // Whether this record's bundle-file stage is running now (waiting for the shared file load).
+  bool BundleStageRunning() const { return _bundleStageRunning > 0; }
 
   // The handle of asset `name` of type T of this bundle, listed in CachedAsset and registered
   // with the owner, whose registry then holds it (without an owner, the caller is its only
@@ -193,9 +195,11 @@ class AssetBundleInfo : public IAssetBundleInfo, public std::enable_shared_from_
   std::vector<std::weak_ptr<ICachedAsset>> CachedAsset;
 
  private:
-  // Unloads a bundle received after the record was released.
+  // Unloads a bundle received after the record was released, unless a live record of the same
+  // bundle holds it or waits for it from the same shared load.
   void DropBundle();
   int _depStageRunning = 0;
+  int _bundleStageRunning = 0;
 };
 
 // Installs the Lua surface of the bundle records; once per process (ResMgr's registration does).

@@ -1,4 +1,5 @@
 #include "resources/BundleConfig.h"
+#include "platform/engine/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,7 +128,7 @@ std::shared_ptr<BundleConfig::NameMap> BundleConfig::BundlePathMap() {
 }
 
 std::shared_ptr<BundleConfig::NameMap> BundleConfig::ReadJson(const std::string& content) {
-  nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
+  nlohmann::json doc = Engine::BoundedJson::Parse(content);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
   auto map = std::make_shared<NameMap>();
   for (const auto& [key, value] : doc.items()) {
@@ -139,7 +140,7 @@ std::shared_ptr<BundleConfig::NameMap> BundleConfig::ReadJson(const std::string&
 
 std::shared_ptr<BundleConfig::NameMap> BundleConfig::ReadJsonReverse(const std::string& content) {
   // Document order decides which key a shared value keeps.
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(content, nullptr, false);
+  nlohmann::ordered_json doc = Engine::BoundedJson::Parse<nlohmann::ordered_json>(content);
   if (doc.is_discarded() || !doc.is_object()) return nullptr;
   auto map = std::make_shared<NameMap>();
   for (const auto& [key, value] : doc.items()) {

@@ -1,4 +1,5 @@
 #include "resources/BundleEditor.h"
+#include "platform/engine/BoundedJson.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,7 +32,7 @@ std::optional<std::string> RulesText() {
 }  // namespace
 
 std::optional<std::vector<BundleEditor::JsonItem>> BundleEditor::ReadJson(const std::string& content) {
-  nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
+  nlohmann::json doc = Engine::BoundedJson::Parse(content);
   if (doc.is_discarded() || !doc.is_array()) return std::nullopt;
   std::vector<JsonItem> items;
   for (const auto& e : doc) {
@@ -45,7 +46,7 @@ std::optional<std::vector<BundleEditor::JsonItem>> BundleEditor::ReadJson(const 
     if (!ok) {
       Log::Error("Packing rule skipped, it needs a \"Dir\" text, a \"Strategy\" of 0, 1 or 2, a boolean \"MD5\" "
                  "and texts for the strips: {0}",
-                 e.dump());
+                 Engine::BoundedJson::Prefix(e));
       continue;
     }
     item.Dir = e["Dir"].get<std::string>();

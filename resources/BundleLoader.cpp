@@ -32,7 +32,18 @@ Engine::Task<bool> BundleLoader::BeginProcess(Engine::TimeoutController&) {
   }
   auto request = Engine::AssetBundle::LoadFromFileAsync(*BundleInfo.DevicePath, BundleInfo.BundleOffset);
   BundleRequest = request;
-  co_await AwaitOperation(request, CancelToken);
+  try {
+    co_await AwaitOperation(request, CancelToken);
+  } catch (const Engine::OperationCanceledException&) {
+    // The engine's open runs on after the wait is abandoned (a reset unloads everything first):
+    // nobody will take what it opens, so it unloads that itself.
+    std::weak_ptr<Engine::AssetBundleCreateRequest> weak = request;
+    request->OnCompleted([weak] {
+      if (auto done = weak.lock())
+        if (auto bundle = done->assetBundle(); Live(bundle)) bundle->Unload(true);
+    });
+    throw;
+  }
   UpdateState(request->assetBundle());
   co_return IsSuccessDone();
 }

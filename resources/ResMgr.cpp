@@ -27,7 +27,11 @@ std::optional<int32_t> VersionPart(std::string_view part) {
   while (!part.empty() && blank(part.front())) part.remove_prefix(1);
   while (!part.empty() && blank(part.back())) part.remove_suffix(1);
   if (part.empty()) return 0;
-  if (part.front() == '+') part.remove_prefix(1);
+  // One sign at most: "+-5" is no number.
+  if (part.front() == '+') {
+    part.remove_prefix(1);
+    if (!part.empty() && (part.front() == '-' || part.front() == '+')) return std::nullopt;
+  }
   int32_t value = 0;
   auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
   if (ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
@@ -145,15 +149,19 @@ std::string ResMgr::LoadAndUnzipFile(const std::string& relpath) {
 
 std::string ResMgr::LoadAndUnzipInAppFile(const std::string& relpath) { return Util::Unzip(LoadInAppFileBytes(relpath)); }
 
-void ResMgr::CopyFile(const std::string& relPath) {
+bool ResMgr::CopyFile(const std::string& relPath) {
   auto destination = DocumentTarget("CopyFile", relPath);
-  if (!destination) return;
+  if (!destination) return false;
   Log::Debug("copyFile: {0} -> {1}", relPath, *destination);
   Util::WriteFile(*destination, LoadInAppFileBytes(relPath), false);
+  return true;
 }
 
-void ResMgr::WriteDocFile(const std::string& relPath, std::string_view content) {
-  if (auto destination = DocumentTarget("WriteDocFile", relPath)) Util::WriteFile(*destination, content, false);
+bool ResMgr::WriteDocFile(const std::string& relPath, std::string_view content) {
+  auto destination = DocumentTarget("WriteDocFile", relPath);
+  if (!destination) return false;
+  Util::WriteFile(*destination, content, false);
+  return true;
 }
 
 // --- Lua sources ---

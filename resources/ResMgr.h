@@ -76,9 +76,9 @@ class ResMgr : public IAssetBundleSource {
   static std::string LoadAndUnzipFile(const std::string& relpath);
   static std::string LoadAndUnzipInAppFile(const std::string& relpath);
   // Packaged file -> document folder. A path that would leave the document folder is refused
-  // with an error log and nothing is written.
-  static void CopyFile(const std::string& relPath);
-  static void WriteDocFile(const std::string& relPath, std::string_view content);
+  // with an error log and nothing is written; whether it was written.
+  static bool CopyFile(const std::string& relPath);
+  static bool WriteDocFile(const std::string& relPath, std::string_view content);
   void SetLanguage(const std::string&) {}
   void ChangeLanguage(const std::string&) {}
 
@@ -303,6 +303,7 @@ class ResMgr : public IAssetBundleSource {
   ResMgr();
   static inline std::shared_ptr<Engine::AssetBundle> _ConfBundle;
   static inline std::shared_ptr<Engine::AssetBundleManifest> _assetBundleManifest;
+  static inline bool _manifestMissing = false;  // the fallback found none either, until a reset
   static inline std::unique_ptr<IResourceQueue> _ResQueue;
   static inline std::unordered_map<std::type_index, AssetRegistry> registries_;
   static inline std::optional<std::vector<BundleSetting>> bundleSettings;

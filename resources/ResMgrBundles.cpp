@@ -291,6 +291,9 @@ void ResMgr::CancelLoadTask() {
 
 std::shared_ptr<Engine::AssetBundleManifest> ResMgr::BundleManifest() {
   if (_assetBundleManifest) return _assetBundleManifest;
+  // With no loadable manifest at all the fallback below (status clean-up with file writes, two
+  // failing loads) runs once per reset, not for every bundle request.
+  if (_manifestMissing) return nullptr;
   const std::string name = KResourceModule::BuildPlatformName();
   LogBundleInfo("Load bundle manifest: " + name);
   // The manifest's own record: no owner, so no dependency stage, and not cached.
@@ -308,6 +311,7 @@ std::shared_ptr<Engine::AssetBundleManifest> ResMgr::BundleManifest() {
   SetFileSearchStrategy();
   first->Release(true);
   load();
+  _manifestMissing = !_assetBundleManifest;
   return _assetBundleManifest;
 }
 

@@ -75,6 +75,7 @@ void ResMgr::DisposeAll() {
   Engine::AssetBundle::UnloadAllAssetBundles(true);
   bundleSettings.reset();
   _assetBundleManifest.reset();
+  _manifestMissing = false;
   _ConfBundle.reset();
   BundleConfig::Reset();
 }

@@ -2,7 +2,9 @@
 // readers and writers, the Lua source lookup, bundle requests, dependencies and downloads (the
 // awaitable ones as task objects), the typed asset requests, and the resource entry points. GetLuaFile returns the bytes
 // (nil when not found) and the path actually used: local bytes, path = ResMgr.GetLuaFile(p).
-// The cancellation source of the loads is not reachable from Lua.
+// The cancellation source of the loads is ResMgr.cancelCts.
+#include <stdexcept>
+
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/AudioClip.h"
@@ -28,8 +30,13 @@ void RegisterResMgrLua() {
                         {{"Fresh", 0}, {"Loading", 1}, {"Loaded", 2}, {"Error", 3}, {"Released", 4}});
   static const std::string stage = ResMgr::StageFileName, version = ResMgr::VersionFileName,
                            luaVersion = ResMgr::LuaVersionDir, plainDir = ResMgr::PlainLuaStreamingDir;
+  // The loads' cancellation source: Lua cancels every load in flight through it.
+  Lua::Class<Engine::CancellationTokenSource>("Engine.CancellationTokenSource")
+      .Method("Cancel", &Engine::CancellationTokenSource::Cancel)
+      .Property("IsCancellationRequested", [](const Engine::CancellationTokenSource& s) { return s.IsCancellationRequested(); });
   Lua::Class<ResMgr>("Halvorn.ResMgr")
       .StaticProperty("Instance", [] { return &ResMgr::Instance(); })
+      .StaticProperty("cancelCts", [] { return ResMgr::cancelCts; })
       .StaticField("StageFileName", &stage)
       .StaticField("VersionFileName", &version)
       .StaticField("I18nList", &ResMgr::I18nList)
@@ -49,10 +56,16 @@ void RegisterResMgrLua() {
       .StaticMethod("IsBiggerThan", &ResMgr::IsBiggerThan)
       .StaticMethod("LoadAndUnzipFile", &ResMgr::LoadAndUnzipFile)
       .StaticMethod("LoadAndUnzipInAppFile", &ResMgr::LoadAndUnzipInAppFile)
-      .StaticMethod("CopyFile", &ResMgr::CopyFile)
-      .StaticMethod("WriteDocFile", [](const std::string& relPath, const std::string& content) {
-        ResMgr::WriteDocFile(relPath, content);
-      })
+      // A refused path is a Lua error, so the caller can tell it from a write.
+      .StaticMethod("CopyFile",
+                    [](const std::string& relPath) {
+                      if (!ResMgr::CopyFile(relPath)) throw std::runtime_error("CopyFile: refused path \"" + relPath + "\"");
+                    })
+      .StaticMethod("WriteDocFile",
+                    [](const std::string& relPath, const std::string& content) {
+                      if (!ResMgr::WriteDocFile(relPath, content))
+                        throw std::runtime_error("WriteDocFile: refused path \"" + relPath + "\"");
+                    })
       .Method("SetLanguage", &ResMgr::SetLanguage)
       .Method("ChangeLanguage", &ResMgr::ChangeLanguage)
       // Lua sources

@@ -19,6 +19,7 @@ namespace halvornsdk {
 
 class UserDataCenterModule;
 class HVCustomServiceModule;
+class GameCenterManager;
 
 class InitSdk : public Engine::Component {
  public:
@@ -101,6 +102,68 @@ class InitSdk : public Engine::Component {
   static void AFTrackSocketError(const std::string& errorType, const std::string& name, const std::string& detail,
                                  const std::string& serverId);
   static void InstallNetAnalytics();
+
+  // Requests to the native SDK; results arrive as answers (SDKListener). Credentials, e-mail
+  // addresses, codes and payment parameters stay out of the debug lines.
+  static void AutoLogin();
+  static void TzSDKLogin(const std::string& type);
+  static void LoginByEmail(const std::string& email, const std::string& password);
+  static void BindPlatform(const std::string& type);
+  static void UnbindPlatform(const std::string& type);
+  static void BindEmail(const std::string& account, const std::string& email, const std::string& password,
+                        const std::string& code);
+  static void UnBindEmail(const std::string& auth_token);
+  static void GetEmailCode(const std::string& email, const std::string& language);
+  static void VerifyEmailCode(const std::string& email, const std::string& code);
+  static void CheckBindEmailStatus(const std::string& account_id);
+  static void CheckBindAccountStatus(const std::string& email);
+  static void UpdatePwdbyEmail(const std::string& auth_token, const std::string& password);
+  static void RequestSDKRcharge(const std::string& roleId, const std::string& roleName, const std::string& roleLevel,
+                                const std::string& serverId, const std::string& productId, const std::string& orderId,
+                                const std::string& expand, int32_t purchaseType);
+  static void LaunchHalvPay(const std::string& payParams);
+  static void GetSkuDetail(int32_t purchaseType, const std::string& productIdList);
+  static void LoadAllSkuDetails(const std::string& ids);
+  static void JumpStore(const std::string& packageName);
+  static void GetToken();
+  static void OnFirebaseToken(const std::string& token);
+  static void firebaseEvent(const std::string& eventName, const std::string& key, const std::string& value);
+  static void loadQuestionData(const std::string& queJson);
+  static void openQuesitonWeb();
+  static void openDMA(const std::string& userProtocol, const std::string& privateProtocol, bool needSecondaryPopup);
+  static bool SkipDMACheck() { return true; }
+  static void StartAuthRealName(const std::string& url);
+  static void QRCodeScan(const std::string& role_id, const std::string& role_name);
+  static void SocialShare(const std::string& shareChannels, int32_t shareType, const std::string& sharePath,
+                          const std::string& shareText);
+  static void SelectPic(bool isCamera);
+  static void requestIDFA();
+  static void SetIDFA(const std::string& idfa) { _iOSIDFA = idfa; }
+  static void OnStorefrontInfo(const std::string& info);
+  static std::string GetiOSStoreFrontInfo() { return _iOSStorefrontInfo; }
+  static void InitAdNetworkSDK(bool userConsent, bool testMode);
+  static void HalvAdNetworkInitResult();
+  static void SetLocalLanguage(const std::string&) {}
+  static void QuitAccount() {}
+  static void SaveEmailToFirebase(const std::string&) {}
+
+  // The network diagnosis's end: runs and clears the pending callback and the test address.
+  static inline std::string _testUrl;
+  static inline std::function<void()> _onNetDiagnoFinished;
+  static void OnNetDiagnoFinished(const std::string& answer);
+
+  // Game centre: inert on this platform (no sign-in; the panels and reports do nothing).
+  static GameCenterManager& _gameCenterManager();
+  static bool CanUseGameCenter() { return true; }
+  static void Authenticate() {}
+  static bool IsGameCenterAuthenticated();
+  static void ShowAchievementsUI() {}
+  static void ShowLeaderboardUI() {}
+  static void ReportScore(const std::string&, int32_t) {}
+  static void ReportProgress(const std::string&, double) {}
+  static void OnHandleAuthenticated(bool success);
+  static void OnHandleScoreReported(bool) {}
+  static void OnHandleProgressReported(bool) {}
 
   // Avatar textures.
   static std::shared_ptr<Engine::Texture2D> GetTexture(const std::string& content);

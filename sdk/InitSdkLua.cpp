@@ -59,7 +59,56 @@ void RegisterInitSdkLua() {
                       S::AFTrackDownloadState(State(s), url, message);
                     })
       .StaticMethod("GetTexture", &S::GetTexture)
-      .StaticMethod("CreateTexture", &S::CreateTexture);
+      .StaticMethod("CreateTexture", &S::CreateTexture)
+      // Requests.
+      .StaticMethod("AutoLogin", &S::AutoLogin)
+      .StaticMethod("TzSDKLogin", &S::TzSDKLogin)
+      .StaticMethod("LoginByEmail", &S::LoginByEmail)
+      .StaticMethod("BindPlatform", &S::BindPlatform)
+      .StaticMethod("UnbindPlatform", &S::UnbindPlatform)
+      .StaticMethod("BindEmail", &S::BindEmail)
+      .StaticMethod("UnBindEmail", &S::UnBindEmail)
+      .StaticMethod("GetEmailCode", &S::GetEmailCode)
+      .StaticMethod("VerifyEmailCode", &S::VerifyEmailCode)
+      .StaticMethod("CheckBindEmailStatus", &S::CheckBindEmailStatus)
+      .StaticMethod("CheckBindAccountStatus", &S::CheckBindAccountStatus)
+      .StaticMethod("UpdatePwdbyEmail", &S::UpdatePwdbyEmail)
+      .StaticMethod("RequestSDKRcharge", &S::RequestSDKRcharge)
+      .StaticMethod("LaunchHalvPay", &S::LaunchHalvPay)
+      .StaticMethod("GetSkuDetail", &S::GetSkuDetail)
+      .StaticMethod("LoadAllSkuDetails", &S::LoadAllSkuDetails)
+      .StaticMethod("JumpStore", &S::JumpStore)
+      .StaticMethod("GetToken", &S::GetToken)
+      .StaticMethod("OnFirebaseToken", &S::OnFirebaseToken)
+      .StaticMethod("firebaseEvent", &S::firebaseEvent)
+      .StaticMethod("loadQuestionData", &S::loadQuestionData)
+      .StaticMethod("openQuesitonWeb", &S::openQuesitonWeb)
+      .StaticMethod("openDMA", &S::openDMA)
+      .StaticMethod("SkipDMACheck", &S::SkipDMACheck)
+      .StaticMethod("StartAuthRealName", &S::StartAuthRealName)
+      .StaticMethod("QRCodeScan", &S::QRCodeScan)
+      .StaticMethod("SocialShare", &S::SocialShare)
+      .StaticMethod("SelectPic", &S::SelectPic)
+      .StaticMethod("requestIDFA", &S::requestIDFA)
+      .StaticMethod("SetIDFA", &S::SetIDFA)
+      .StaticMethod("OnStorefrontInfo", &S::OnStorefrontInfo)
+      .StaticMethod("GetiOSStoreFrontInfo", &S::GetiOSStoreFrontInfo)
+      .StaticMethod("InitAdNetworkSDK", &S::InitAdNetworkSDK)
+      .StaticMethod("HalvAdNetworkInitResult", &S::HalvAdNetworkInitResult)
+      .StaticMethod("SetLocalLanguage", &S::SetLocalLanguage)
+      .StaticMethod("QuitAccount", &S::QuitAccount)
+      .StaticMethod("SaveEmailToFirebase", &S::SaveEmailToFirebase)
+      // Game centre (inert here).
+      .StaticMethod("CanUseGameCenter", &S::CanUseGameCenter)
+      .StaticMethod("Authenticate", &S::Authenticate)
+      .StaticMethod("IsGameCenterAuthenticated", &S::IsGameCenterAuthenticated)
+      .StaticMethod("ShowAchievementsUI", &S::ShowAchievementsUI)
+      .StaticMethod("ShowLeaderboardUI", &S::ShowLeaderboardUI)
+      .StaticMethod("ReportScore", &S::ReportScore)
+      .StaticMethod("ReportProgress", &S::ReportProgress)
+      .StaticMethod("OnHandleAuthenticated", &S::OnHandleAuthenticated)
+      .StaticMethod("OnHandleScoreReported", &S::OnHandleScoreReported)
+      .StaticMethod("OnHandleProgressReported", &S::OnHandleProgressReported);
 }
 
 void RegisterSdkLua() {
@@ -71,6 +120,7 @@ void RegisterSdkLua() {
   RegisterUserDataCenterModuleLua();
   RegisterHVCustomServiceModuleLua();
   RegisterInitSdkLua();
+  RegisterNotifyMgrLua();
   RegisterLossTrackLua();
   RegisterSdkModelLua();
 }

@@ -6,6 +6,7 @@ void RegisterHalvornSDKLua();
 void RegisterUserDataCenterModuleLua();
 void RegisterHVCustomServiceModuleLua();
 void RegisterInitSdkLua();
+void RegisterNotifyMgrLua();
 void RegisterSdkLua();
 
 }  // namespace halvornsdk

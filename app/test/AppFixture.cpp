@@ -90,6 +90,7 @@ void AppFixture::SetUp() {
   GameVersion::ResetForTests();
   halvornsdk::InitSdk::ReportPost = nullptr;
   DUVuza::LastInitError.reset();
+  Main::StartError.reset();
   WriteLua("init.lua", "return {}\n");
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "app/LuaTest.h"
+#include "app/MainLua.h"
+#include "luaenv/LuaBehaviourBase.h"
 #include "app/test/AppFixture.h"
 #include "core/DirectoryWatcher.h"
 #include "core/KTool.h"
@@ -57,7 +59,7 @@ TEST_F(LuaTestRunner, RunsInitOnItsFirstStepWithoutTheAppStartUp) {
   driver.Step(0.01);
   EXPECT_EQ(Runs(), "init;");
   EXPECT_EQ(UIPackage::UIObjectFactory::LoaderExtension(), UI::CustomGLoader::TypeName);
-  EXPECT_EQ(Engine::Application::targetFrameRate, -1) << "Main's settings are not applied";
+  EXPECT_EQ(Engine::Application::targetFrameRate, 30) << "paced like the app, not spinning";
   Frames(3);
   EXPECT_EQ(Runs(), "init;") << "runs once";
   EXPECT_FALSE(log.Contains("Update")) << "no update check";
@@ -65,6 +67,31 @@ TEST_F(LuaTestRunner, RunsInitOnItsFirstStepWithoutTheAppStartUp) {
   driver.Step(0.01);
   EXPECT_FALSE(LuaTest::Instance);
   EXPECT_FALSE(Main::Instance);
+}
+
+TEST_F(LuaTestRunner, AFailingInitIsTheStartError) {
+  WriteLua("app/init/init.lua", "error('init cannot find its config')\n");
+  StartRunner();
+  driver.Step(0.01);
+  ASSERT_TRUE(Main::StartError);
+  EXPECT_NE(Main::StartError->find("LuaTest.Start: "), std::string::npos) << *Main::StartError;
+  EXPECT_NE(Main::StartError->find("init cannot find its config"), std::string::npos) << *Main::StartError;
+}
+
+TEST_F(LuaTestRunner, LuaComponentsFromTemplatesWorkUnderTheRunner) {
+  WriteLua("app/init/init.lua",
+           "MADE = Halvorn.LuaBehaviour.Create('prefabs/nothere', 'Comp/None') ~= nil\n"
+           "PRE = Halvorn.PreLuaBehaviour.Create('prefabs/nothere', 'Comp/None') ~= nil\nreturn {}\n");
+  LuaBehaviourTemplates::Instantiate = nullptr;
+  LuaBehaviourTemplates::ReleasePrefab = nullptr;
+  RegisterFrameworkLua();
+  StartRunner();
+  driver.Step(0.01);
+  EXPECT_FALSE(Main::StartError) << *Main::StartError;
+  // The templates are asked of the asset requests (which find none here), not refused unconfigured.
+  EXPECT_EQ(log.Count("no template instantiation is configured"), 0);
+  EXPECT_TRUE(LuaBehaviourTemplates::Instantiate);
+  EXPECT_TRUE(LuaBehaviourTemplates::ReleasePrefab);
 }
 
 TEST_F(LuaTestRunner, RunsTheSecondModuleAfterInitWhenSet) {

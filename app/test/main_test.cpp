@@ -4,6 +4,7 @@
 
 #include "app/DUVuza.h"
 #include "app/Main.h"
+#include "app/MainLua.h"
 #include "app/test/AppFixture.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HULoading.h"
@@ -183,6 +184,34 @@ TEST_F(MainTest, GameRootMakesAnEnvironmentWhenNoneExists) {
   ASSERT_TRUE(LuaModule::Instance()._luaEnv);
   auto r = LuaModule::Instance()._luaEnv->DoString("return type(require('CJson').encode)");
   EXPECT_EQ(r.at(0).As<std::string>(), "function");
+}
+
+TEST_F(MainTest, TheInformationBlockNamesTheRunningPlatform) {
+  Engine::Application::isDebugBuild = true;
+  for (auto platform : {Engine::RuntimePlatform::LinuxPlayer, Engine::RuntimePlatform::IPhonePlayer}) {
+    Engine::Application::platform = platform;
+    log.Clear();
+    auto root = Engine::GameObject::Create("Game");
+    root->AddComponent<DUVuza>();
+    EXPECT_EQ(log.Count(std::string("Platform = ") + DUVuza::PlatformName(platform)), 1);
+    Engine::Object::DestroyImmediate(root.Get());
+  }
+  EXPECT_EQ(std::string(DUVuza::PlatformName(Engine::RuntimePlatform::LinuxPlayer)), "LinuxPlayer");
+  Engine::Application::platform = Engine::RuntimePlatform::Android;
+  Engine::Application::isDebugBuild = false;
+}
+
+TEST_F(MainTest, MainAndTheGameRootAreComponentsInLua) {
+  RegisterFrameworkLua();
+  Main& m = StartMain();
+  Frames(5, 0.1);  // into the game: the root exists
+  ASSERT_TRUE(DUVuza::Instance);
+  auto r = LuaModule::Instance()._luaEnv->DoString(
+      "return Halvorn.Main.Instance.gameObject.name, Halvorn.DUVuza.Instance.gameObject.name, "
+      "Halvorn.Main.Instance.enabled");
+  EXPECT_EQ(r.at(0).As<std::string>(), m.gameObject()->name);
+  EXPECT_EQ(r.at(1).As<std::string>(), DUVuza::Instance->gameObject()->name);
+  EXPECT_TRUE(r.at(2).As<bool>());
 }
 
 TEST_F(MainTest, AtlasRequestsAskForUiAtlasPaths) {

@@ -75,6 +75,20 @@ TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {
   EXPECT_EQ(UIPackage::GRoot::inst().designWidth(), 1080);
 }
 
+TEST_F(RestartTest, RestartsAskedForInOneFrameAreOneRestart) {
+  for (int round = 1; round <= 3; ++round) {
+    log.Clear();
+    main().Restart();
+    main().Restart();
+    LuaModule::Instance()._luaEnv->DoString("Halvorn.Main.Instance:Restart()");
+    Frames(1, 0.1);
+    EXPECT_EQ(log.Count("Restart 4"), 1) << round;
+    EXPECT_EQ(LuaModule::Instance()._luaEnv->Global<int>("INIT_RUNS"), 1) << round;
+    Frames(1, 0.1);
+    EXPECT_EQ(log.Count("Restart 4"), 1) << "nothing left pending, round " << round;
+  }
+}
+
 TEST_F(RestartTest, TheEventTableIsEmptyUntilLuaRegistersAgain) {
   WriteLua("init.lua", "return {}\n");  // the next Init registers nothing
   main().Restart();

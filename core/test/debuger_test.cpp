@@ -97,7 +97,7 @@ TEST_F(DebugerTest, AssertFailuresCarryTheirMessage) {
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), r.message);
     }
-    EXPECT_EQ(capture_.Count(std::string("[ERROR]") + r.message + "\n\n" + __FILE__, LogType::Error), 1) << r.message;
+    EXPECT_EQ(capture_.Count(std::string("[ERROR]") + r.message + "\n\ncore/test/debuger_test.cpp:", LogType::Error), 1) << r.message;
   }
 }
 

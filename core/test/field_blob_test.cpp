@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include <bit>
@@ -165,6 +167,9 @@ TEST(ByteDataHelperTest, WritesGrowTheLogicalLength) {
   EXPECT_EQ(h.Length(), 5001);
   EXPECT_EQ(h.MData().size(), 5001u);
   EXPECT_EQ(h[5000], 9);
+  // The last position a 32-bit length cannot reach is refused, not wrapped.
+  EXPECT_THROW(h.SetByte(std::numeric_limits<int32_t>::max(), 1), std::out_of_range);
+  EXPECT_EQ(h.Length(), 5001);
   h.SetLen(3);
   EXPECT_EQ(h.Length(), 3);
   EXPECT_EQ(h.ToInt64Value(1), 0);

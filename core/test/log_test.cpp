@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "platform/lua/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,11 @@ TEST_F(LogTest, ErrorCarriesCallerPlaceStdoutCopyAndEvent) {
   Log::LogErrorEvent.Remove(id);
   Log::LogError("after removal");
 
-  std::string place = std::string(here.file_name()) + ":" + std::to_string(here.line()) + "\t" + here.function_name();
+  // The file relative to the checkout and the function's qualified name, not the build machine's
+  // path and the whole signature.
+  const std::string place = "core/test/log_test.cpp:" + std::to_string(here.line()) +
+                            "\tHalvorn::{anonymous}::LogTest_ErrorCarriesCallerPlaceStdoutCopyAndEvent_Test::TestBody";
+  EXPECT_NE(std::string(here.function_name()).find("void"), std::string::npos);
   EXPECT_EQ(out, "[ERROR]boom 3\n\n" + place);
   auto e = capture_.Entries();
   ASSERT_EQ(e.size(), 2u);
@@ -195,8 +200,11 @@ TEST_F(LogTest, LogExceptionIncludesNestedMessage) {
     Log::LogException(e);
   }
   Log::LogException(std::logic_error("plain"));
-  EXPECT_EQ(capture_.Count("[ERROR]Exception: save failed InnerException: disk full\n\n", LogType::Error), 1);
-  EXPECT_EQ(capture_.Count("[ERROR]Exception: plain\n\n" + std::string(__FILE__)), 1);
+  Log::LogException(Lua::Error("init.lua:3: no hero\nstack traceback:\n\tinit.lua:3: in main chunk"));
+  EXPECT_EQ(capture_.Count("[ERROR]Exception: save failed InnerException: disk full , core/test/log_test.cpp:", LogType::Error), 1);
+  EXPECT_EQ(capture_.Count("[ERROR]Exception: plain , core/test/log_test.cpp:"), 1);
+  EXPECT_EQ(capture_.Count("[ERROR]Exception: init.lua:3: no hero , stack traceback:\n\tinit.lua:3: in main chunk\n\n"), 1);
+  EXPECT_EQ(capture_.Count("\n\ncore/test/log_test.cpp:"), 3);
 }
 
 TEST_F(LogTest, CheckLogsOnlyAbsentValues) {
@@ -209,7 +217,7 @@ TEST_F(LogTest, CheckLogsOnlyAbsentValues) {
   EXPECT_FALSE(Log::Check(static_cast<int*>(nullptr), "missing {0}", "hero"));
   EXPECT_FALSE(Log::Check(std::optional<int>()));
   EXPECT_EQ(capture_.Count("[ERROR][!!!][Check Null] Failed!\n\n", LogType::Error), 2);
-  EXPECT_EQ(capture_.Count("[ERROR][!!!]missing hero\n\n" + std::string(__FILE__)), 1);
+  EXPECT_EQ(capture_.Count("[ERROR][!!!]missing hero\n\ncore/test/log_test.cpp:"), 1);
 }
 
 TEST_F(LogTest, AssertThrowsAfterLogging) {
@@ -230,7 +238,7 @@ TEST_F(LogTest, AssertThrowsAfterLogging) {
     }
   }
   EXPECT_EQ(failures, 4);
-  EXPECT_EQ(capture_.Count("[ERROR]Assertion Failed!\n\n" + std::string(__FILE__), LogType::Error), 4);
+  EXPECT_EQ(capture_.Count("[ERROR]Assertion Failed!\n\ncore/test/log_test.cpp:", LogType::Error), 4);
 }
 
 TEST_F(LogTest, ConsoleOutsideEditorBypassesEngineLog) {

@@ -2,11 +2,44 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <sstream>
 
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
+
+// The largest single allocation the test binary made, to see what a decoder asks for up front.
+namespace {
+std::atomic<size_t> g_largestAllocation{0};
+}
+namespace {
+void* Allocate(size_t size) noexcept {
+  size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+// Every plain form, so each allocation is freed by its own kind (the sanitizers check that).
+void* operator new(size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace Halvorn {
 namespace {
@@ -108,6 +141,19 @@ TEST(UtilGzip, CorruptDataRaises) {
     EXPECT_THROW(Util::Unzip(c), std::runtime_error) << c.size();
     EXPECT_THROW(Util::UnzipBytes(c), std::runtime_error) << c.size();
   }
+}
+
+// The length trailer is the stream's own claim: a small stream claiming 4 GiB must not get a
+// buffer anywhere near that before it fails its checks.
+TEST(UtilGzip, TheLengthTrailerDoesNotSizeTheFirstBuffer) {
+  std::string gz = Util::Zip(RandomBytes(1 << 20, 9));
+  for (int i = 1; i <= 4; ++i) gz[gz.size() - i] = '\xff';
+  g_largestAllocation = 0;
+  EXPECT_THROW(Util::Unzip(gz), std::runtime_error);
+  EXPECT_LT(g_largestAllocation.load(), size_t{64} << 20);
+  // An honest stream still reads whole, growing past its first buffer when it compresses well.
+  const std::string big(8 << 20, 'z');
+  EXPECT_EQ(Util::Unzip(Util::Zip(big)), big);
 }
 
 TEST(UtilZlib, DecompressToStringReadsZlibStreams) {

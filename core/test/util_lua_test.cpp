@@ -98,7 +98,11 @@ TEST_F(StorageLuaTest, LuaWritesStayInsideTheDocumentAndCacheFolders) {
   TestSupport::WriteRaw(outside_ + "/keep.txt", "keep");
   for (const auto& call : refused) {
     log.Clear();
-    Run("local U, doc = Halvorn.Util, Halvorn.KResourceModule.DocumentPath\n" + call);
+    // The refusal reaches the caller as a Lua error, not as a silent return.
+    auto r = Run("local U, doc = Halvorn.Util, Halvorn.KResourceModule.DocumentPath\n"
+                 "local ok, err = pcall(function() " + call + " end)\nreturn ok, tostring(err)");
+    EXPECT_FALSE(r[0].As<bool>()) << call;
+    EXPECT_NE(r[1].As<std::string>().find("refused path"), std::string::npos) << call << ": " << r[1].As<std::string>();
     EXPECT_EQ(log.Count("refused path", Engine::LogType::Error), 1) << call;
   }
   EXPECT_TRUE(fs::is_directory(DataDir() + "/lua"));
@@ -150,16 +154,20 @@ TEST_F(StorageLuaTest, CallScriptMethodRunsModuleFunctionsByPath) {
   } catch (const Lua::Error& e) {
     EXPECT_NE(std::string(e.what()).find("dispose went wrong"), std::string::npos);
   }
-  // From Lua: results as an array.
+  // From Lua: the arguments as one list, the results as an array.
   auto fromLua = Run(R"(
-    local r = Halvorn.Util.CallScriptMethod("Model/LoginModel", "DisposeAll", 4, 5)
-    local m = Halvorn.Util.CallMethod({ f = function(...) return select("#", ...) end }, "f", 1, nil, 3)
-    return r[1], r[2], m[1], Halvorn.Util.CallScriptMethod("Model/LoginModel", "Missing") == nil
+    local r = Halvorn.Util.CallScriptMethod("Model/LoginModel", "DisposeAll", {4, 5})
+    local f = function(...) return select("#", ...), (...) end
+    local m = Halvorn.Util.CallMethod({ f = f }, "f", {"a", "b", "c"})
+    local none = Halvorn.Util.CallMethod({ f = f }, "f")
+    return r[1], r[2], m[1], m[2], none[1], Halvorn.Util.CallScriptMethod("Model/LoginModel", "Missing", {}) == nil
   )");
   EXPECT_EQ(fromLua[0].As<int>(), 9);
   EXPECT_EQ(fromLua[1].As<std::string>(), "ok");
   EXPECT_EQ(fromLua[2].As<int>(), 3);
-  EXPECT_TRUE(fromLua[3].As<bool>());
+  EXPECT_EQ(fromLua[3].As<std::string>(), "a");
+  EXPECT_EQ(fromLua[4].As<int>(), 0);
+  EXPECT_TRUE(fromLua[5].As<bool>());
 }
 
 TEST_F(StorageLuaTest, CallScriptMethodAssertsAModuleTable) {

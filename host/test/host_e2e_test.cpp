@@ -79,6 +79,92 @@ TEST(HostEndToEnd, FailingInitMakesTheHostFail) {
   EXPECT_NE(r.output.find("broken on purpose"), std::string::npos) << r.output;
 }
 
+TEST(HostEndToEnd, AFailedStartEndsTheHostWithItsCause) {
+  const std::string root = FreshData("no-version");
+  fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);
+  fs::remove(root + "/packaged/version.txt");
+  AppRun r = RunApp("--fast --frames 50 --packaged " + root + "/packaged --data " + root + "/data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: start-up failed: Main.Start: Not exist StreamingAssets path: version.txt"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("halvorn-app: stopped after"), std::string::npos) << r.output;
+}
+
+// The development runner: a failing first module ends the host; a file changed under the
+// folder given is handed to "hotfix"; frames are paced, not spun.
+TEST(HostEndToEnd, DevelopmentRunnerFailsOnItsInit) {
+  const std::string root = FreshData("dev-broken");
+  fs::create_directories(root + "/src/app/init");
+  std::ofstream(root + "/src/app/init/init.lua") << "Halvorn.Log.Error('said exactly once')\n"
+                                                     "error('dev init broken on purpose')\n";
+  AppRun r = RunApp("--fast --frames 20 --dev-lua " + root + "/src --data " + root + "/data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  // Each error line is printed once.
+  const auto first = r.output.find("said exactly once");
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("said exactly once", first + 1), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: start-up failed: LuaTest.Start: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("dev init broken on purpose"), std::string::npos) << r.output;
+}
+
+TEST(HostEndToEnd, DevelopmentRunnerReloadsFilesChangedInItsFolder) {
+  const std::string root = FreshData("dev-reload");
+  fs::create_directories(root + "/src/app/init");
+  std::ofstream(root + "/src/app/init/init.lua")
+      << "function hotfix(name) print('hotfix got ' .. name) io.stdout:flush() Engine.Application.Quit() end\n"
+         "return {}\n";
+  std::ofstream(root + "/src/game.lua") << "return 1\n";
+  const std::string cmd = std::string(HALVORN_APP) + " --seconds 20 --dev-lua " + root + "/src --data " + root + "/data 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string output;
+  bool changed = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    output += line;
+    // Once the watcher is in place (it names its folder when it is), change a file under it.
+    const auto created = output.find("create directory watcher");
+    if (!changed && created != std::string::npos && output.find(root + "/src/", created) != std::string::npos) {
+      std::ofstream(root + "/src/game.lua") << "return 2\n";
+      changed = true;
+    }
+  }
+  int st = pclose(p);
+  ASSERT_TRUE(changed) << output;
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << output;
+  EXPECT_NE(output.find("hotfix got game"), std::string::npos) << output;
+  // Quit by the reload, well inside the budget, at the paced 30 frames a second: far fewer
+  // frames than an unpaced loop would run in that time.
+  auto at = output.find("halvorn-app: stopped after ");
+  ASSERT_NE(at, std::string::npos) << output;
+  const long frames = std::stol(output.substr(at + 27));
+  const double seconds = std::stod(output.substr(output.find('(', at) + 1));
+  EXPECT_LE(frames, seconds * 30 + 10) << output;
+}
+
+TEST(HostEndToEnd, ADamagedPreferenceStoreIsReportedAndReplaced) {
+  const std::string root = FreshData("damaged-prefs");
+  fs::create_directories(root + "/data-cache");
+  std::ofstream(root + "/data-cache/prefs.sqlite") << std::string(4096, 'x');
+  AppRun r = RunApp("--fast --frames 5 --data " + root + "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: the preference store '"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("was damaged: moved aside to '"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(root + "/data-cache/prefs.sqlite.damaged"));
+  EXPECT_GT(fs::file_size(root + "/data-cache/prefs.sqlite"), 0u) << "a fresh store in its place";
+}
+
+TEST(HostEndToEnd, TheTimeBudgetEndsAnEndlessLuaCall) {
+  const std::string root = FreshData("endless");
+  fs::create_directories(root + "/src/app/init");
+  std::ofstream(root + "/src/app/init/init.lua") << "local n = 0\nwhile true do n = n + 1 end\n";
+  AppRun r = RunApp("--seconds 1 --dev-lua " + root + "/src --data " + root + "/data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("halvorn-app: the time budget of 1 s was spent inside a Lua call"), std::string::npos)
+      << r.output;
+}
+
 TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
   AppRun r = RunApp("--lua-api");
   EXPECT_EQ(r.status, 0);

@@ -4,6 +4,7 @@
 
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
+#include "hotupdate/DownloadHandlerFileRange.h"
 #include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"
@@ -84,6 +85,11 @@ TEST(DynamicFileVersionList, TheResourceManagerAsksTheCurrentList) {
   EXPECT_NE(dynamic_cast<FileDownloader::WebFileDownloader*>(downloader.get()), nullptr);
   GameVersion::DynamicFileVersion.reset();
   ResMgr::DynamicFiles = {};
+  using Pool = FileDownloader::DownloadHandlerFileRange::CachedBuffer;
+  Pool::CollectBuffer(Pool::GetBuffer());
+  ASSERT_TRUE(ResMgr::ClearDownloadBuffers);
+  ResMgr::ClearDownloadBuffers();  // what disposing the assets calls
+  EXPECT_EQ(Pool::Count(), 0u);
   EXPECT_TRUE(FileDownloader::IsMd5Text(kA));
   EXPECT_TRUE(FileDownloader::IsMd5Text("0123456789ABCDEF0123456789ABCDEF"));
   EXPECT_FALSE(FileDownloader::IsMd5Text(kA + "0"));

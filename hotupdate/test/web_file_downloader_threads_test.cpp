@@ -7,6 +7,7 @@
 
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
+#include "net/NetAnalytics.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TaskScheduler.h"
@@ -153,6 +154,43 @@ TEST_F(WebFileDownloaderTest, ACancellationKeepsThePartialFile) {
   EXPECT_TRUE(d.IsDone());
   EXPECT_EQ(d.DownloadError(), FileDownloadError::Canceled);
   EXPECT_EQ(Util::GetFileBytes(temp), "part");
+}
+
+TEST_F(WebFileDownloaderTest, FailuresAreReportedToAnalytics) {
+  std::vector<std::string> reports;
+  NetAnalytics::AFTrackDownloadState = [&](ConnState s, const std::string&, const std::string& message) {
+    reports.push_back("state " + std::to_string(static_cast<int>(s)) + " " + message);
+  };
+  NetAnalytics::AFTrackNetworkError = [&](const std::string& type, const std::string&, const std::string& detail,
+                                          const std::string& status, const std::string&, const std::string&) {
+    reports.push_back(type + " " + detail + " " + status);
+  };
+  LoopbackServer server;
+  server.Put("clip", body);
+  server.Put("version_list.1.0.1", body);
+  struct Case {
+    const char* path;
+    LoopbackServer::Faults faults;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"clip", LoopbackServer::Faults::Status(404), {"state 7 ProtocolError"}},
+      {"version_list.1.0.1", LoopbackServer::Faults::Status(500),
+       {"state 7 ProtocolError", "request_version_list_failed HTTP 500 500"}},
+      {"clip", LoopbackServer::Faults::Cut(10), {"state 7 transfer closed with outstanding read data remaining",
+                                                 "download_dynamic_failed time out 40 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    reports.clear();
+    fs::remove(temp);
+    server.SetFaults(c.path, c.faults);
+    WebFileDownloader d;
+    d.Initialize(server.Url(c.path), target, md5, false);
+    Finish(d);
+    EXPECT_EQ(reports, c.expected);
+  }
+  NetAnalytics::AFTrackDownloadState = nullptr;
+  NetAnalytics::AFTrackNetworkError = nullptr;
 }
 
 }  // namespace

@@ -54,9 +54,23 @@ TEST(DeclarationLines, EachLineGivesItsTriple) {
       {"-- see below", {{"see", "below", ""}}},  // two words read as a declaration
       {"数量 count", {{"数量", "count", ""}}},     // word characters of any script
       {"int 2bad", {}},                    // a name cannot start with a digit
+      {"int a =   ", {{"int", "a", ""}}},      // nothing after "=": no default
+      {"x-y z", {{"y", "z", ""}}},             // a type word starts after what is not one
+      {"a.b[] c=d;e f", {{"a.b[]", "c", "d"}}},
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SerializeTypeDataFactoy::ParseLines(c.line), c.expected) << c.line;
+}
+
+// Long words inside the declaration comment: the lines still give what they say (the pattern
+// cannot retry every suffix of the word, which took minutes for such lines).
+TEST(DeclarationLines, LongLinesParseWhole) {
+  const std::string word(64000, 'w');
+  EXPECT_EQ(SerializeTypeDataFactoy::ParseLines(word), std::vector<Line>{});
+  EXPECT_EQ(SerializeTypeDataFactoy::ParseLines(word + "."), std::vector<Line>{});
+  EXPECT_EQ(SerializeTypeDataFactoy::ParseLines("int " + word), (std::vector<Line>{{"int", word, ""}}));
+  EXPECT_EQ(SerializeTypeDataFactoy::ParseLines(word + " n = 1"), (std::vector<Line>{{word, "n", "1"}}));
+  EXPECT_EQ(SerializeTypeDataFactoy::ParseLines("-" + word + "-" + word + " x"), (std::vector<Line>{{word, "x", ""}}));
 }
 
 TEST(DeclarationLines, ABlockIsCutAtEveryLineBreak) {

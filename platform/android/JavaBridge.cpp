@@ -41,6 +41,7 @@ std::string JavaValueText(const JavaValue& value) {
     std::string operator()(std::monostate) const { return "null"; }
     std::string operator()(bool b) const { return b ? "true" : "false"; }
     std::string operator()(int32_t i) const { return std::to_string(i); }
+    std::string operator()(int64_t i) const { return std::to_string(i); }
     std::string operator()(double d) const {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%g", d);
@@ -59,6 +60,13 @@ std::shared_ptr<JavaRuntime> JavaRuntime::Current() {
 }
 
 void JavaRuntime::SetCurrent(std::shared_ptr<JavaRuntime> runtime) { CurrentSlot() = std::move(runtime); }
+
+JavaObjectRef JavaRuntime::New(const std::string& className, const JavaArgs&) {
+  throw JavaException("NoClassDefFoundError: " + className);
+}
+
+AndroidJavaObject::AndroidJavaObject(const std::string& className, const JavaArgs& args)
+    : handle_(JavaRuntime::Current()->New(className, args)) {}
 
 AndroidJavaClass::AndroidJavaClass(std::string className)
     : className_(std::move(className)), runtime_(JavaRuntime::Current()) {}

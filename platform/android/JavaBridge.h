@@ -34,8 +34,8 @@ class JavaHandle {
 };
 using JavaObjectRef = std::shared_ptr<const JavaHandle>;
 
-// A boxed Java value: null, Boolean, Integer, Double, String or an object.
-using JavaValue = std::variant<std::monostate, bool, int32_t, double, std::string, JavaObjectRef>;
+// A boxed Java value: null, Boolean, Integer, Long, Double, String or an object.
+using JavaValue = std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, JavaObjectRef>;
 using JavaArgs = std::vector<JavaValue>;
 enum class JavaKind { Void, Boolean, Int, Double, String, Object };
 
@@ -55,6 +55,9 @@ class JavaRuntime {
   virtual JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                                JavaKind kind) = 0;
   virtual JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) = 0;
+  // A new instance of the class (`new ClassName(args)`); a runtime without such a class raises
+  // JavaException.
+  virtual JavaObjectRef New(const std::string& className, const JavaArgs& args);
   // The handle with this id is gone.
   virtual void Release(int64_t id) = 0;
 
@@ -105,6 +108,8 @@ class AndroidJavaObject {
  public:
   AndroidJavaObject() = default;
   explicit AndroidJavaObject(JavaObjectRef handle) : handle_(std::move(handle)) {}
+  // A new instance of `className` in the current runtime.
+  AndroidJavaObject(const std::string& className, const JavaArgs& args);
   explicit operator bool() const { return static_cast<bool>(handle_); }
   const JavaObjectRef& handle() const { return handle_; }
 

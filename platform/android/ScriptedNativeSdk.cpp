@@ -167,7 +167,7 @@ const std::map<std::string, Events>& AnswerTable() {
       {"loadBlueStackSkuDetails", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
       {"loadFlxProductDetail", {"onHalvSkuSuccess", "onHalvSkuFailed", nullptr, "[]"}},
       {"verifyflexionOrder", {"verifyResult", nullptr, nullptr, "{}"}},
-      {"getFireBaseToken", {"fireBaseToken", nullptr, nullptr, R"({"token":"scripted-push-token"})"}},
+      {"getFireBaseToken", {"fireBaseToken", nullptr, nullptr, R"("scripted-push-token")"}},
       {"initConfig", {"halvCustomerSdkInit", nullptr, nullptr, "{}"}},
       {"queryUnreadMessageNumber",
        {"halvUnReadMessage", nullptr, nullptr, R"({"badge":"0","cp_active_player_id":""})"}},
@@ -193,11 +193,30 @@ const std::map<std::string, Events>& AnswerTable() {
 // Arguments that carry credentials, by method: shown as "***" in the SDK's log lines.
 const std::map<std::string, std::set<size_t>>& SecretArgs() {
   static const std::map<std::string, std::set<size_t>> secrets = {
-      {"initDataSdk", {1, 2, 3}},          {"bindEmail", {2}},   {"requestEmailLogin", {1}},
-      {"requestUpdatePwd", {0, 1}},        {"unBindEmail", {0}}, {"initConfig", {1, 2}},
+      {"initDataSdk", {1, 2, 3}},
+      {"bindEmail", {1, 2, 3}},
+      {"requestEmailLogin", {0, 1}},
+      {"requestUpdatePwd", {0, 1}},
+      {"unBindEmail", {0}},
+      {"initConfig", {1, 2}},
+      {"getEmailCode", {0}},
+      {"verifyEmailCode", {0, 1}},
+      {"checkBindAccountStatus", {0}},
+      {"launchHalvPay", {0}},
+      {"requestPay", {1}},                  // e-mail, codes, payment data
       {"updateUserInfo", {1, 2, 3, 5, 6}},  // account and role data, avatar
   };
   return secrets;
+}
+
+// Payment requests: the argument holding the game's order id (-1: none), which a payment success
+// echoes beside the store's own order id.
+const std::map<std::string, int>& OrderArg() {
+  static const std::map<std::string, int> index = {
+      {"requestPay", 1}, {"requestHwPay", 1},        {"requestBaZaarPay", 1}, {"iptCoinsPay", 1},
+      {"coinsPay", 3},   {"requestBlueStackPay", 1}, {"flxPay", 3},           {"launchHalvPay", -1},
+  };
+  return index;
 }
 
 const Method* FindMethod(const std::string& name, int arity) {
@@ -267,14 +286,26 @@ JavaValue ScriptedNativeSdk::GetStatic(const std::string& className, const std::
   return std::make_shared<const JavaHandle>(shared_from_this(), id, "android.app.Activity");
 }
 
-JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std::string& method, const JavaArgs&,
-                                        JavaKind) {
+JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
+                                        JavaKind kind) {
+  if (className == ScriptedNotificationPlugin::kManagerClass) return notifications_.CallStatic(method, args, kind);
   throw JavaException("NoSuchMethodError: " + className + "." + method);
+}
+
+JavaObjectRef ScriptedNativeSdk::New(const std::string& className, const JavaArgs& args) {
+  if (className != ScriptedNotificationPlugin::kActionClass || !args.empty())
+    throw JavaException("NoClassDefFoundError: " + className + " with " + std::to_string(args.size()) + " arguments");
+  const int64_t id = nextId_++;
+  live_[id] = className;
+  notifications_.NewAction(id);
+  return std::make_shared<const JavaHandle>(shared_from_this(), id, className);
 }
 
 JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& method, const JavaArgs& args,
                                   JavaKind kind) {
   if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
+  if (object.className() == ScriptedNotificationPlugin::kActionClass)
+    return notifications_.CallAction(object.id(), method, args, kind);
   const Method* m = FindMethod(method, static_cast<int>(args.size()));
   if (!m)
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " with " +
@@ -288,13 +319,16 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
     if (auto* name = std::get_if<std::string>(&args[0])) listener_ = *name;
     return {};
   }
-  Answer(method);
+  Answer(method, args);
   if (kind == JavaKind::Void) return {};
   auto it = results_.find(method);
   return it != results_.end() ? it->second : DefaultResult(method);
 }
 
-void ScriptedNativeSdk::Release(int64_t id) { live_.erase(id); }
+void ScriptedNativeSdk::Release(int64_t id) {
+  live_.erase(id);
+  notifications_.Release(id);
+}
 
 JavaValue ScriptedNativeSdk::DefaultResult(const std::string& method) const {
   static const std::map<std::string, std::string> texts = {
@@ -327,7 +361,7 @@ std::string ScriptedNativeSdk::Answer(const std::string& eventName, const std::s
   return j.dump();
 }
 
-void ScriptedNativeSdk::Answer(const std::string& method) {
+void ScriptedNativeSdk::Answer(const std::string& method, const JavaArgs& args) {
   auto table = AnswerTable().find(method);
   if (table == AnswerTable().end()) return;
   const Events& ev = table->second;
@@ -337,9 +371,17 @@ void ScriptedNativeSdk::Answer(const std::string& method) {
   switch (policy.outcome) {
     case AnswerPolicy::Outcome::NoAnswer:
       return;
-    case AnswerPolicy::Outcome::Success:
-      text = Answer(ev.success, kCodeValid, "success", policy.data.empty() ? ev.data : policy.data);
+    case AnswerPolicy::Outcome::Success: {
+      std::string data = policy.data.empty() ? ev.data : policy.data;
+      if (auto order = OrderArg().find(method); policy.data.empty() && order != OrderArg().end()) {
+        nlohmann::ordered_json d;
+        if (order->second >= 0) d["cp_order_id"] = JavaValueText(args.at(static_cast<size_t>(order->second)));
+        d["order_id"] = "scripted-order-" + std::to_string(++orders_);
+        data = d.dump();
+      }
+      text = Answer(ev.success, kCodeValid, "success", data);
       break;
+    }
     case AnswerPolicy::Outcome::Failure:
       text = Answer(ev.failure ? ev.failure : ev.success, policy.failureCode, "failed", policy.data);
       break;
@@ -394,6 +436,7 @@ void ScriptedNativeSdk::Reset() {
   policies_.clear();
   pending_.clear();
   listener_.clear();
+  notifications_.Reset();
 }
 
 std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const std::string& method) const {

@@ -9,8 +9,10 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. Before a listener is named, answers are dropped. Each
+// frames, malformed text, or duplicated. A payment success carries the game's order id
+// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped. Each
 // call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
+// The local-notification plugin's classes (ScriptedNotificationPlugin) are part of this runtime.
 // Main thread only.
 #include <cstdint>
 #include <deque>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/android/JavaBridge.h"
+#include "platform/android/ScriptedNotificationPlugin.h"
 
 namespace Android {
 
@@ -76,7 +79,11 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                        JavaKind kind) override;
   JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) override;
+  JavaObjectRef New(const std::string& className, const JavaArgs& args) override;
   void Release(int64_t id) override;
+
+  // The local-notification plugin's classes live in the same runtime.
+  ScriptedNotificationPlugin& Notifications() { return notifications_; }
 
   // Whether the activity has a method of that name taking `arity` arguments.
   static bool HasMethod(const std::string& method, int arity);
@@ -99,7 +106,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Live Java handles (for tests of release).
   size_t LiveHandles() const { return live_.size(); }
 
-  // Back to a fresh SDK: no calls, results, policies, answers or listener (handles stay valid).
+  // Back to a fresh SDK: no calls, results, policies, answers, listener or notifications
+  // (handles stay valid).
   void Reset();
 
   // The arguments as the SDK's log line shows them: credentials and role data as "***", long
@@ -115,7 +123,7 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
     std::string text;
   };
   JavaValue DefaultResult(const std::string& method) const;
-  void Answer(const std::string& method);
+  void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
 
   std::vector<RecordedCall> calls_;
@@ -127,6 +135,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   int64_t nextId_ = 1;
   JavaObjectRef activity_;
   bool pumpMade_ = false;
+  int64_t orders_ = 0;  // store order ids handed out
+  ScriptedNotificationPlugin notifications_;
 };
 
 }  // namespace Android

@@ -1,4 +1,5 @@
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/BoundedJson.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,7 +103,7 @@ std::shared_ptr<Sprite> ReadSprite(const json& j, const std::shared_ptr<Texture2
 
 json ParseMeta(std::string_view meta, std::string& error) {
   if (meta.empty()) return json::object();
-  json j = json::parse(meta, nullptr, false);
+  json j = BoundedJson::Parse(meta);
   if (j.is_discarded() || !j.is_object()) {
     error = "meta is not a JSON object";
     return json();

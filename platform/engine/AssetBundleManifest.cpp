@@ -1,4 +1,5 @@
 #include "platform/engine/AssetBundleManifest.h"
+#include "platform/engine/BoundedJson.h"
 
 #include <deque>
 #include <set>
@@ -47,7 +48,7 @@ std::string AssetBundleManifest::ToJson() const {
 }
 
 std::shared_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(std::string_view text, std::string& error) {
-  auto doc = nlohmann::json::parse(text, nullptr, false);
+  auto doc = BoundedJson::Parse(text);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_object()) {
     error = "manifest is not an object with \"bundles\"";
     return nullptr;

@@ -1,4 +1,5 @@
 #include "platform/engine/GameObjectTemplate.h"
+#include "platform/engine/BoundedJson.h"
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineLog.h"
@@ -148,7 +149,7 @@ void BuildChildren(GameObject& go, const GameObjectTemplate::Node& node) {
 }  // namespace
 
 std::shared_ptr<GameObjectTemplate> GameObjectTemplate::FromJson(std::string_view text, std::string& error) {
-  json doc = json::parse(text, nullptr, false);
+  json doc = BoundedJson::Parse(text);
   if (doc.is_discarded()) {
     error = "template is not JSON";
     return nullptr;

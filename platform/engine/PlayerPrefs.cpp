@@ -17,6 +17,7 @@ enum class PrefType { Int = 0, Float = 1, String = 2 };
 struct PrefsState {
   std::mutex mutex;
   sqlite3* db = nullptr;
+  std::string lastProblem;  // of the last Open
 };
 
 PrefsState& State() {
@@ -112,11 +113,34 @@ bool PlayerPrefs::Open(const std::string& path) {
   std::lock_guard<std::mutex> lock(s.mutex);
   sqlite3_close(s.db);
   s.db = nullptr;
+  s.lastProblem.clear();
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   s.db = OpenDb(path);
+  if (!s.db && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    // Damaged (not a store, or not a file): keep it aside for a look and start a fresh store,
+    // rather than losing every setting silently to a store in memory.
+    std::string aside = path + ".damaged";
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+      aside = path + ".damaged-" + std::to_string(n);
+    std::filesystem::rename(path, aside, ec);
+    if (!ec) {
+      std::string problem = "the preference store '" + path + "' was damaged: moved aside to '" + aside +
+                            "', its settings start anew";
+      EngineLog::LogError(problem);
+      s.lastProblem = std::move(problem);
+      s.db = OpenDb(path);
+    }
+  }
+  if (!s.db && s.lastProblem.empty()) s.lastProblem = "the preference store '" + path + "' cannot be opened";
   return s.db != nullptr;  // on failure the next use falls back to a store in memory
+}
+
+std::string PlayerPrefs::LastOpenProblem() {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.lastProblem;
 }
 
 void PlayerPrefs::Close() {

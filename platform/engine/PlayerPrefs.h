@@ -8,8 +8,12 @@ namespace Engine {
 class PlayerPrefs {
  public:
   // Opens (creating) the store at `path`; closes any store open before. Without an Open the store
-  // lives in memory only.
+  // lives in memory only. A damaged store (not a store, or a folder at the path) is moved aside to
+  // "<path>.damaged" (logged as an error) and a fresh one is created.
   static bool Open(const std::string& path);
+  // What went wrong in the last Open (a damaged store moved aside, or none could be opened); empty
+  // when nothing did.
+  static std::string LastOpenProblem();
   static void Close();
 
   static void SetString(const std::string& key, const std::string& value);

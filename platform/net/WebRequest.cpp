@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,8 +25,16 @@ struct Transfer {
   std::string url;
   std::vector<std::string> headers;
   int timeoutSeconds = 0;
-  std::string path;  // empty: the body is not kept
+  std::string path;  // empty: the body is kept in memory
   bool append = false;
+  bool post = false;
+  std::string postBody;
+  int lowSpeedBytes = 0;
+  int lowSpeedSeconds = 0;
+  std::atomic<uint64_t> received{0};
+  std::atomic<uint64_t> expected{0};
+  std::string memory;
+  WebRequest::BodySink sink;
   std::string caBundle;
   WebRequest::Completion onDone;
   std::atomic<bool> sent{false};
@@ -73,7 +82,11 @@ void Decide(Transfer& t) {
   t.decided = true;
   long code = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-  if (t.path.empty() || code < 200 || code >= 300) {
+  curl_off_t length = -1;
+  curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length > 0) t.expected = static_cast<uint64_t>(length);
+  if (t.path.empty() || t.sink) return;  // kept in memory or handed over, whatever the status
+  if (code < 200 || code >= 300) {
     t.discard = true;
     return;
   }
@@ -88,7 +101,29 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t bytes = size * count;
   if (!t.decided) Decide(t);
+  t.received += bytes;
+  if (t.sink) {
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (!t.sink(code, static_cast<int64_t>(length), data, bytes)) {
+      t.fileFailed = true;
+      return 0;
+    }
+    t.written += bytes;
+    return bytes;
+  }
   if (t.discard) return bytes;
+  if (t.path.empty()) {
+    if (t.memory.size() + bytes > WebRequest::MaxBodyBytes) {
+      t.fileFailed = true;
+      return 0;
+    }
+    t.memory.append(data, bytes);
+    t.written += bytes;
+    return bytes;
+  }
   if (!t.file || std::fwrite(data, 1, bytes, t.file) != bytes) {
     t.fileFailed = true;
     return 0;  // curl ends the transfer with a write error
@@ -101,6 +136,7 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
   WebRequest::Outcome o;
   if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &o.responseCode);
   o.bytesWritten = t.written;
+  o.body = std::move(t.memory);
   if (t.abort) {
     o.aborted = true;
     o.result = WebRequest::Result::ConnectionError;
@@ -111,7 +147,7 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
     if (!t.decided) Decide(t);  // an empty 2xx body still sets the file's content
     if (t.fileFailed) {
       o.result = WebRequest::Result::DataProcessingError;
-      o.error = "cannot write " + t.path;
+      o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
     } else {
       o.result = o.responseCode >= 400 ? WebRequest::Result::ProtocolError : WebRequest::Result::Success;
       if (o.responseCode >= 400) o.error = "HTTP " + std::to_string(o.responseCode);
@@ -121,7 +157,8 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
   o.timedOut = code == CURLE_OPERATION_TIMEDOUT;
   o.result = code == CURLE_WRITE_ERROR ? WebRequest::Result::DataProcessingError : WebRequest::Result::ConnectionError;
   o.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-  if (t.fileFailed) o.error = "cannot write " + t.path;
+  if (t.fileFailed)
+    o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
   return o;
 }
 
@@ -189,6 +226,15 @@ class Worker {
     curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!t.caBundle.empty()) curl_easy_setopt(t.easy, CURLOPT_CAINFO, t.caBundle.c_str());
     if (t.timeoutSeconds > 0) curl_easy_setopt(t.easy, CURLOPT_TIMEOUT, static_cast<long>(t.timeoutSeconds));
+    if (t.lowSpeedBytes > 0 && t.lowSpeedSeconds > 0) {
+      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(t.lowSpeedBytes));
+      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.lowSpeedSeconds));
+    }
+    if (t.post) {
+      curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.postBody.data());
+      curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
+    }
     for (const auto& h : t.headers) t.headerList = curl_slist_append(t.headerList, h.c_str());
     if (t.headerList) curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
     curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -260,6 +306,51 @@ void WebRequest::SetTimeout(int seconds) { transfer_->timeoutSeconds = seconds; 
 void WebRequest::SetDownloadFile(std::string path, bool append) {
   transfer_->path = std::move(path);
   transfer_->append = append;
+}
+
+void WebRequest::SetLowSpeedLimit(int bytesPerSecond, int seconds) {
+  transfer_->lowSpeedBytes = bytesPerSecond;
+  transfer_->lowSpeedSeconds = seconds;
+}
+
+void WebRequest::SetBodySink(BodySink sink) { transfer_->sink = std::move(sink); }
+
+void WebRequest::SetPostBody(std::string body) {
+  transfer_->post = true;
+  transfer_->postBody = std::move(body);
+}
+
+uint64_t WebRequest::ReceivedBytes() const { return transfer_->received; }
+uint64_t WebRequest::ExpectedBytes() const { return transfer_->expected; }
+
+float WebRequest::DownloadProgress() const {
+  const uint64_t total = transfer_->expected;
+  if (total == 0) return 0.f;
+  const uint64_t got = transfer_->received;
+  return got >= total ? 1.f : static_cast<float>(static_cast<double>(got) / static_cast<double>(total));
+}
+
+std::string WebRequest::FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+  auto escape = [](const std::string& text) {
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') out += static_cast<char>(c);
+      else if (c == ' ') out += '+';
+      else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  };
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += escape(name) + "=" + escape(value);
+  }
+  return body;
 }
 
 void WebRequest::Send(Completion onDone) {

@@ -12,12 +12,17 @@
 // other 2xx answer (a server that ignores a Range header sends the whole file). Other answers write
 // nothing, so an error page never lands in the file.
 //
+// Without a download file the body of every answer (error pages included) is kept in memory, up to
+// MaxBodyBytes; a longer one fails as a data-processing error.
+//
 // Threads: configure and Send on one thread; Abort from any thread; the completion runs on the
 // worker thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -36,7 +41,9 @@ class WebRequest {
     bool aborted = false;     // Abort ended it
     uint64_t bytesWritten = 0;  // body bytes written to the file by this transfer
     std::string error;        // what went wrong, empty on success
+    std::string body;         // the answer's body, when no download file was set
   };
+  static constexpr uint64_t MaxBodyBytes = 64ull << 20;
   using Completion = std::function<void(const Outcome&)>;
 
   explicit WebRequest(std::string url);
@@ -48,7 +55,25 @@ class WebRequest {
   void SetRequestHeader(const std::string& name, const std::string& value);
   // Seconds the whole transfer may take; 0 (the default) for no limit.
   void SetTimeout(int seconds);
+  // Gives up when fewer than `bytesPerSecond` arrive for `seconds` in a row (a stalled peer).
+  void SetLowSpeedLimit(int bytesPerSecond, int seconds);
   void SetDownloadFile(std::string path, bool append);
+  // Hands every body chunk to `sink` instead of a file or memory, on the worker thread, with the
+  // answer's status and announced length (-1 when unknown); a false return ends the transfer as a
+  // data-processing error.
+  using BodySink = std::function<bool(long status, int64_t contentLength, const char* data, size_t size)>;
+  void SetBodySink(BodySink sink);
+  // Makes the request a POST of these bytes (possibly none).
+  void SetPostBody(std::string body);
+
+  // Body bytes received so far and the announced total (0 while unknown); any thread.
+  uint64_t ReceivedBytes() const;
+  uint64_t ExpectedBytes() const;
+  // ReceivedBytes over ExpectedBytes, 0 while the total is unknown; any thread.
+  float DownloadProgress() const;
+
+  // "application/x-www-form-urlencoded" text of name/value pairs.
+  static std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);
 
   // Starts the transfer; `onDone` runs once, on the worker thread, when it ends (also when it was
   // aborted). A request is sent once (std::logic_error otherwise).

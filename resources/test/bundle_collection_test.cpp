@@ -155,12 +155,20 @@ TEST_F(BundleCollectionTest, ADamagedDownloadedManifestFallsBackToThePackagedOne
   EXPECT_EQ(ResMgr::BundleManifest(), manifest);
   EXPECT_EQ(cleaned, 1);
 
-  // Both attempts failing: none, and the next access tries both again.
+  // Both attempts failing: none, and the fallback runs once until the next reset, not for every
+  // bundle request.
   ResMgr::DisposeAll();
+  const std::string packaged = TestSupport::ReadRaw(PackagedFile("Android"));
   std::filesystem::remove(PackagedFile("Android"));
   EXPECT_FALSE(ResMgr::BundleManifest());
   EXPECT_FALSE(ResMgr::BundleManifest());
-  EXPECT_EQ(cleaned, 3);
+  EXPECT_FALSE(ResMgr::Instance().LoadBundle("texts/a", false, LQP::Normal) &&
+               ResMgr::BundleManifest());
+  EXPECT_EQ(cleaned, 2);
+  ResMgr::DisposeAll();
+  TestSupport::WriteRaw(PackagedFile("Android"), packaged);
+  EXPECT_TRUE(ResMgr::BundleManifest()) << "a reset tries again";
+  EXPECT_EQ(cleaned, 2) << "found at the first try";
 }
 
 TEST_F(BundleCollectionTest, ThePreloadHoldsTheUiPackagesAndGivesTheLoadingAtlasBack) {

@@ -45,6 +45,13 @@ TEST_F(BundleConfigLuaTest, CachesAreReadAndSetAsTables) {
   EXPECT_EQ(BundleConfig::BundleNameMapCache->at("ui/icons"), "ui/icons_b");
   EXPECT_EQ(lua.DoString(R"(return Halvorn.BundleConfig.BundleNameMap()["ui/icons"])")[0].As<std::string>(),
             "ui/icons_b");
+  // The getter hands out one table per map, not a copy per call; a new map is a new table.
+  EXPECT_TRUE(lua.DoString(R"(local C = Halvorn.BundleConfig
+    local a = C.BundleNameMap() a.marker = "seen"
+    return C.BundleNameMap() == a and C.BundleNameMap().marker == "seen")")[0].As<bool>());
+  lua.DoString(R"(Halvorn.BundleConfig.BundleNameMapCache = {["ui/icons"] = "ui/icons_c"})");
+  EXPECT_TRUE(lua.DoString(R"(local m = Halvorn.BundleConfig.BundleNameMap()
+    return m["ui/icons"] == "ui/icons_c" and m.marker == nil)")[0].As<bool>());
   lua.DoString("Halvorn.BundleConfig.BundleNameMapCache = nil");
   EXPECT_FALSE(BundleConfig::BundleNameMapCache);
   auto rev = lua.DoString(R"(local m = Halvorn.BundleConfig.ReadJsonReverse('{"k": "v"}') return m.v)");

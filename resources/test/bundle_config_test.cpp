@@ -127,6 +127,15 @@ TEST_F(BundleConfigTest, RulesSortDeepestFirstAndSkipMalformedOnes) {
   EXPECT_EQ(log.Count("Packing rule skipped"), 4);
   EXPECT_FALSE(BundleEditor::ReadJson("{}"));
   EXPECT_FALSE(BundleEditor::ReadJson("[{"));
+  // A rule nested far too deep fails the document; a long rejected one is logged by its start.
+  std::string deep = "[";
+  for (int i = 0; i < 300000; ++i) deep += "[";
+  for (int i = 0; i < 300000; ++i) deep += "]";
+  EXPECT_FALSE(BundleEditor::ReadJson(deep + "]"));
+  log.Clear();
+  EXPECT_TRUE(BundleEditor::ReadJson(R"([{"Dir": ")" + std::string(100000, 'd') + R"(", "Strategy": 9}])"));
+  ASSERT_EQ(log.Count("Packing rule skipped"), 1);
+  for (const auto& e : log.Entries()) EXPECT_LT(e.message.size(), 2000u);
 
   UseProject("sort", rules);
   const auto& conf = BundleEditor::GetConf();

@@ -70,6 +70,23 @@ TEST_F(BundleLuaTest, AsyncLoadsAreTaskObjects) {
   EXPECT_TRUE(r[2].As<bool>());
 }
 
+TEST_F(BundleLuaTest, LuaCancelsTheLoadsInFlightThroughTheSource) {
+  lua.DoString(R"(
+    local Q = Halvorn.Framework.Utility.AsyncQueue.LoadQueuePriority
+    task = Halvorn.ResMgr.Instance:LoadBundleAsync("texts/b", false, Q.Normal)
+    before = Halvorn.ResMgr.cancelCts.IsCancellationRequested
+    Halvorn.ResMgr.cancelCts:Cancel()
+    after = Halvorn.ResMgr.cancelCts.IsCancellationRequested)");
+  StartPump();
+  ASSERT_TRUE(FramesUntil([&] { return lua.DoString("return task.IsCompleted")[0].As<bool>(); }));
+  auto r = lua.DoString("return before, after, not pcall(function() return task:GetResult() end)");
+  EXPECT_FALSE(r[0].As<bool>());
+  EXPECT_TRUE(r[1].As<bool>());
+  EXPECT_TRUE(r[2].As<bool>()) << "the load was cancelled";
+  EXPECT_TRUE(ResMgr::cancelCts.IsCancellationRequested());
+  ResMgr::CancelLoadTask();  // a fresh source for what follows
+}
+
 TEST_F(BundleLuaTest, RecordsMadeAndChangedFromLua) {
   auto r = lua.DoString(R"(
     local rec = Halvorn.AssetBundleInfo.New("texts/b", "texts/b")

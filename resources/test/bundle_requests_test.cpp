@@ -3,6 +3,7 @@
 // dependency cycles, on-demand bundles without a download source, and the completion hand-off.
 #include <gtest/gtest.h>
 
+#include "platform/engine/TextAsset.h"
 #include "platform/engine/Time.h"
 #include "resources/test/support/BundleFixture.h"
 
@@ -127,6 +128,70 @@ TEST_F(BundleRequestTest, SyncLoadOverAQueuedAsyncLoadReturnsAtOnceWithTheSameBu
   EXPECT_EQ(BundleCount("prefabs/hero"), 2u);
   EXPECT_EQ(LoadedCount("prefabs/hero"), 1);
   EXPECT_EQ(BundleCount("ui/icons"), 2u);  // the dependency set was taken once
+}
+
+// Unloaded while its asynchronous load runs, then asked for again: the new record joins the same
+// shared file load, and the released record must not unload what the new one is given.
+TEST_F(BundleRequestTest, ABundleUnloadedWhileItLoadsNeverTakesTheNewRecordsBundle) {
+  for (bool syncAgain : {false, true}) {
+    SCOPED_TRACE(syncAgain ? "asked again synchronously" : "asked again asynchronously");
+    MakeProject();
+    auto& rm = ResMgr::Instance();
+    StartPump();
+    auto first = rm.LoadBundleAsync("texts/a", false, LQP::Normal);
+    Frames(1);
+    ASSERT_FALSE(first.IsCompleted());
+    rm.ReleaseBundle("texts/a", true);
+    std::shared_ptr<AssetBundleInfo> again;
+    std::shared_ptr<Engine::TextAsset> text;
+    if (syncAgain) {
+      again = rm.LoadBundle("texts/a", false, LQP::Normal);
+      text = rm.GetTextAsset("texts/a");
+      ASSERT_TRUE(text);
+    } else {
+      auto second = rm.LoadBundleAsync("texts/a", false, LQP::Normal);
+      ASSERT_TRUE(FramesUntil([&] { return first.IsCompleted() && second.IsCompleted(); }));
+      again = second.GetResult();
+    }
+    ASSERT_TRUE(FramesUntil([&] { return first.IsCompleted(); }));
+    Frames(3);
+    ASSERT_TRUE(first.GetResult());
+    EXPECT_TRUE(first.GetResult()->Released());
+    EXPECT_FALSE(first.GetResult()->ab) << "the released record delivers nothing";
+    ASSERT_TRUE(again && again->Loaded());
+    ASSERT_TRUE(again->ab);
+    EXPECT_FALSE(again->ab->isUnloaded());
+    EXPECT_EQ(LoadedCount("texts/a"), 1);
+    if (text) {
+      EXPECT_FALSE(text->IsDestroyed());
+      EXPECT_EQ(text->text(), "a");
+    }
+    EXPECT_TRUE(rm.GetTextAsset("texts/a"));
+    EXPECT_EQ(log.Count("asset load failed", LogType::Error), 0);
+    // Unloading the live record still unloads the bundle.
+    rm.ReleaseBundle("texts/a", true);
+    EXPECT_EQ(LoadedCount("texts/a"), 0);
+    ResMgr::DisposeAll();
+    Frames(1);
+  }
+}
+
+// A reset abandons the wait for an asynchronous open; the open finishing later unloads what it
+// opened, so the bundle is loaded once after the next load, not twice.
+TEST_F(BundleRequestTest, AnOpenFinishingAfterAResetUnloadsWhatItOpened) {
+  MakeProject();
+  auto& rm = ResMgr::Instance();
+  StartPump();
+  auto first = rm.LoadBundleAsync("texts/b", false, LQP::Normal);
+  Frames(1);
+  ASSERT_FALSE(first.IsCompleted());
+  ResMgr::DisposeAll();
+  Frames(5);
+  EXPECT_EQ(LoadedCount("texts/b"), 0);
+  auto again = rm.LoadBundleAsync("texts/b", false, LQP::Normal);
+  ASSERT_TRUE(FramesUntil([&] { return again.IsCompleted(); }));
+  ASSERT_TRUE(again.GetResult() && again.GetResult()->Loaded());
+  EXPECT_EQ(LoadedCount("texts/b"), 1);
 }
 
 TEST_F(BundleRequestTest, CountsNeverWrapAndUnknownReleasesMakeNoRecord) {

@@ -71,6 +71,7 @@ TEST(ResMgrVersions, IsBiggerThanTable) {
       {"1.2.4", "1.2.3", true},  {" 1 . 2 . 4 ", "1.2.3", true}, {"1.2.3\n", "1.2.3", false}, {"1.2.3.9", "1.2.3.1", false},
       {"1..1", "1.0.0", true},   {"1.3", "1.2.9", true},       {"1", "0.9.9", true},        {"1.2", "1.2.0", false},
       {"-1.0.0", "0.0.0", false}, {"1.a.0", "1.0.0", false},     {"1.0.0", "1.a.0", false},  {"99999999999.0.0", "1.0.0", false},
+      {"1.0.0", "1.+-5.0", false}, {"1.+5.0", "1.4.0", true},   {"1.0.0", "1.++5.0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ResMgr::IsBiggerThan(c.self, c.other), c.bigger) << c.self << " > " << c.other;
 }

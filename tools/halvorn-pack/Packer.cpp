@@ -1,4 +1,5 @@
 #include "tools/halvorn-pack/Packer.h"
+#include "platform/engine/BoundedJson.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -253,7 +254,7 @@ class PackJob {
   }
 
   std::optional<json> ReadJsonFile(const SourceFile& f) {
-    json j = json::parse(Util::GetFileText((resources_ / f.rel).string()), nullptr, false);
+    json j = Engine::BoundedJson::Parse(Util::GetFileText((resources_ / f.rel).string()));
     if (j.is_discarded()) {
       Fail(f.rel + ": not JSON");
       return std::nullopt;
@@ -268,7 +269,7 @@ class PackJob {
       json whole = {{"name", Stem(rel)}, {"rect", json::array({0, 0, image.width(), image.height()})}};
       return json::array({whole});
     }
-    json meta = json::parse(Util::GetFileText(sidecar.string()), nullptr, false);
+    json meta = Engine::BoundedJson::Parse(Util::GetFileText(sidecar.string()));
     if (meta.is_discarded() || !meta.is_object() || !meta.contains("sprites") || !meta["sprites"].is_array()) {
       Fail(rel + ".meta: must be {\"sprites\": [...]}");
       return std::nullopt;

@@ -116,7 +116,7 @@ TEST_F(ScriptedNativeSdkTest, CallsAreLoggedWithCredentialsMasked) {
                                  std::string("aes-3"), std::string("dist")});
   activity_.Call("requestEmailLogin", {std::string("a@b.c"), std::string("pw-4")});
   EXPECT_TRUE(log.Contains("[native sdk] received initDataSdk(https://d, ***, ***, ***, dist)"));
-  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(a@b.c, ***)"));
+  EXPECT_TRUE(log.Contains("[native sdk] received requestEmailLogin(***, ***)"));
   EXPECT_EQ(sdk_->CallsTo("requestEmailLogin")[0].ArgsText(), "a@b.c, pw-4");  // tests still see them
 }
 
@@ -136,6 +136,40 @@ TEST_F(ScriptedNativeSdkTest, AnswersToAMissingObjectAreLoggedNotDelivered) {
   EXPECT_TRUE(receiver_->got.empty());
   EXPECT_TRUE(log.Contains("SendMessage: object Nobody not found!"));
   EXPECT_EQ(sdk_->PendingAnswers(), 0u);
+}
+
+TEST_F(ScriptedNativeSdkTest, PaymentSuccessesCarryBothOrderIds) {
+  const JavaArgs pay = {std::string("gem"), std::string("cp-1"), std::string("S"), std::string("R")};
+  activity_.Call("requestPay", pay);
+  activity_.Call("requestPay", pay);
+  sdk_->SetPolicy("coinsPay", AnswerPolicy::Duplicate());
+  activity_.Call("coinsPay", {std::string("S"), std::string("R"), std::string("gem"), std::string("cp-2")});
+  for (int i = 0; i < 3; ++i) driver_.Step(1.0 / 30);
+  ASSERT_EQ(receiver_->got.size(), 4u);
+  std::vector<std::string> cp, store;
+  for (const auto& text : receiver_->got) {
+    auto data = nlohmann::json::parse(text)["data"];
+    cp.push_back(data["cp_order_id"]);
+    store.push_back(data["order_id"]);
+  }
+  EXPECT_EQ(cp, (std::vector<std::string>{"cp-1", "cp-1", "cp-2", "cp-2"}));
+  EXPECT_NE(store[0], store[1]);  // two payments
+  EXPECT_EQ(store[2], store[3]);  // one payment answered twice
+  EXPECT_EQ(JavaValueText(int64_t{60000}), "60000");
+}
+
+TEST_F(ScriptedNativeSdkTest, NotificationPluginClassesLiveInTheSameRuntime) {
+  AndroidJavaObject action(ScriptedNotificationPlugin::kActionClass, {});
+  action.Call("setIdentifier", {std::string("x")});
+  EXPECT_THROW(action.Call("setColour", {std::string("red")}), JavaException);
+  EXPECT_THROW(action.Call("setForeground", {std::string("yes")}), JavaException);
+  EXPECT_THROW(AndroidJavaObject("com.example.Other", {}), JavaException);
+  AndroidJavaClass manager(ScriptedNotificationPlugin::kManagerClass);
+  EXPECT_THROW(manager.CallStatic("CancelPendingNotification", {int64_t{1}}), JavaException);  // not an int
+  manager.CallStatic("CancelPendingNotification", {int32_t{1}});
+  EXPECT_EQ(sdk_->Notifications().Cancelled(), std::vector<int32_t>{1});
+  sdk_->Reset();
+  EXPECT_TRUE(sdk_->Notifications().Cancelled().empty());
 }
 
 }  // namespace

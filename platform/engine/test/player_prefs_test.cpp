@@ -1,5 +1,8 @@
 // The preference store: typed values, defaults, and a file that survives a reopen.
 #include <gtest/gtest.h>
+#include "platform/engine/EngineLog.h"
+#include <unistd.h>
+#include <fstream>
 
 #include <filesystem>
 
@@ -66,12 +69,45 @@ TEST_F(PlayerPrefsTest, SurvivesAReopen) {
   EXPECT_TRUE(PlayerPrefs::HasKey("ratio"));
 }
 
+// A damaged store (garbage, or a folder where the file belongs) is moved aside and a fresh one
+// keeps the settings from then on, also across a reopen.
+TEST_F(PlayerPrefsTest, ADamagedStoreIsMovedAsideForAFreshOne) {
+  for (bool folder : {false, true}) {
+    std::string dir = TempDir(folder ? "folder" : "garbage");
+    const std::string path = dir + "/prefs.db";
+    std::filesystem::create_directories(dir);
+    if (folder) {
+      std::filesystem::create_directories(path + "/inside");
+    } else {
+      std::ofstream(path) << std::string(8192, 'g');
+    }
+    LogCapture log;
+    ASSERT_TRUE(PlayerPrefs::Open(path)) << folder;
+    EXPECT_NE(PlayerPrefs::LastOpenProblem().find("moved aside to '" + path + ".damaged'"), std::string::npos)
+        << PlayerPrefs::LastOpenProblem();
+    EXPECT_EQ(log.Count("was damaged", LogType::Error), 1);
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+    PlayerPrefs::SetInt("x", 1);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(path));
+    EXPECT_EQ(PlayerPrefs::LastOpenProblem(), "");
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1) << "kept on disk, not in memory";
+    PlayerPrefs::Close();
+  }
+}
+
 TEST_F(PlayerPrefsTest, UnopenableFileFallsBackToMemory) {
   std::string dir = TempDir("bad");
-  std::filesystem::create_directories(dir + "/a-folder");
-  EXPECT_FALSE(PlayerPrefs::Open(dir + "/a-folder"));
+  std::filesystem::create_directories(dir + "/no-write");
+  std::filesystem::permissions(dir + "/no-write", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = ::geteuid() == 0;  // root writes anywhere
+  if (!root) {
+    EXPECT_FALSE(PlayerPrefs::Open(dir + "/no-write/prefs.db"));
+    EXPECT_FALSE(PlayerPrefs::LastOpenProblem().empty());
+  }
   PlayerPrefs::SetInt("x", 1);
   EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
+  std::filesystem::permissions(dir + "/no-write", std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ int Decode(lua_State* L) {
     return DecodeFailure(L, "pb.decode: " + name + ": missing required fields: " +
                                 message->InitializationErrorString());
   }
+  if (std::string where = Lua::Pb::MissingMapValue(*message); !where.empty()) {
+    return DecodeFailure(L, "pb.decode: " + name + ": map value without its required fields: " + where);
+  }
   Lua::Pb::PushMessage(L, *message);
   return 1;
 }

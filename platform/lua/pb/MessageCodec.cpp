@@ -80,6 +80,10 @@ class Encoder {
 
   void Map(gpb::Message& message, const gpb::FieldDescriptor* field, int value) {
     CheckType(value, LUA_TTABLE, "table");
+    // Each entry is a message of its own on the wire, a level the parser counts.
+    if (++depth_ > kMaxDepth) {
+      Fail("tables nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     const gpb::FieldDescriptor* keyField = field->message_type()->map_key();
     const gpb::FieldDescriptor* valueField = field->message_type()->map_value();
     lua_pushnil(L_);
@@ -93,6 +97,7 @@ class Encoder {
       Store(*entry, valueField, top, false);
       lua_pop(L_, 1);
     }
+    --depth_;
   }
 
   // Stores the Lua value at `value` into `field`: appended when `add`, else set.
@@ -410,6 +415,33 @@ void EncodeTable(lua_State* L, int index, TypeSet& types, gpb::Message& message)
 
 void PushMessage(lua_State* L, const gpb::Message& message) {
   Decoder(L).Message(message);
+}
+
+std::string MissingMapValue(const gpb::Message& message) {
+  const gpb::Reflection* r = message.GetReflection();
+  std::vector<const gpb::FieldDescriptor*> fields;
+  r->ListFields(message, &fields);
+  for (const gpb::FieldDescriptor* field : fields) {
+    if (field->cpp_type() != Cpp::CPPTYPE_MESSAGE || field->is_extension()) continue;
+    if (field->is_map()) {
+      const gpb::FieldDescriptor* valueField = field->message_type()->map_value();
+      if (valueField->cpp_type() != Cpp::CPPTYPE_MESSAGE) continue;
+      for (int i = 0; i < r->FieldSize(message, field); ++i) {
+        const gpb::Message& entry = r->GetRepeatedMessage(message, field, i);
+        // An absent value reads as the default message, which lacks the required fields.
+        const gpb::Message& value = entry.GetReflection()->GetMessage(entry, valueField);
+        if (!value.IsInitialized()) return field->name() + " (entry " + std::to_string(i + 1) + ")";
+        if (std::string inner = MissingMapValue(value); !inner.empty()) return field->name() + "." + inner;
+      }
+    } else if (field->is_repeated()) {
+      for (int i = 0; i < r->FieldSize(message, field); ++i)
+        if (std::string inner = MissingMapValue(r->GetRepeatedMessage(message, field, i)); !inner.empty())
+          return field->name() + "." + inner;
+    } else if (std::string inner = MissingMapValue(r->GetMessage(message, field)); !inner.empty()) {
+      return field->name() + "." + inner;
+    }
+  }
+  return {};
 }
 
 }  // namespace Lua::Pb

@@ -331,6 +331,32 @@ TEST_F(PbTest, CyclicTableIsRejectedNotOverflowed) {
             "");
 }
 
+// A map entry is a nesting level on the wire: what the encoder takes, the decoder reads back.
+TEST_F(PbTest, MapNestingIsCountedWhenEncoding) {
+  EXPECT_EQ(RunLua(L, R"lua(
+    local function tree(levels)
+      local root = {name = "0"}
+      local at = root
+      for i = 1, levels do
+        local next = {name = tostring(i)}
+        at.branches = {b = next}
+        at = next
+      end
+      return root
+    end
+    -- 52 trees deep through the map is 104 wire levels
+    local err = fails(pb.encode, "test.p3.Tree", tree(52))
+    assert(err:find("tables nested deeper than 100 levels", 1, true), err)
+    for _, levels in ipairs({10, 49}) do
+      local back, derr = pb.decode("test.p3.Tree", pb.encode("test.p3.Tree", tree(levels)))
+      assert(back, derr)
+      for i = 1, levels do back = back.branches.b end
+      assert(back.name == tostring(levels))
+    end
+  )lua"),
+            "");
+}
+
 TEST_F(PbTest, ArgumentErrors) {
   EXPECT_EQ(RunLua(L, R"lua(
     assert(fails(pb.encode, "no.such.Type", {}) == "pb.encode: unknown message type 'no.such.Type'")
@@ -364,6 +390,13 @@ TEST_F(PbTest, MalformedBytesGiveNilAndError) {
   EXPECT_EQ(RunLua(L, R"lua(
     local t, err = pb.decode("test.p2.Login", "\10\1a")
     assert(t == nil and err == "pb.decode: test.p2.Login: missing required fields: uid", err)
+    -- a map entry without its value, whose message type has a required field
+    t, err = pb.decode("test.p2.Batch", "\18\0")
+    assert(t == nil and err == "pb.decode: test.p2.Batch: map value without its required fields: inners (entry 1)", err)
+    -- with the value present it decodes, and encodes back
+    local ok = pb.decode("test.p2.Batch", pb.encode("test.p2.Batch", {inners = {k = {code = 4}}}))
+    assert(ok.inners.k.code == 4)
+    assert(pb.encode("test.p2.Batch", ok))
   )lua"),
             "");
 }

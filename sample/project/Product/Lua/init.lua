@@ -14,6 +14,8 @@ local citygrid = require "game/citygrid"
 local rtl = require "game/rtl"
 local minigames = require "game/minigames"
 local login = require "game/login"
+local sdklogin = require "game/sdklogin"
+local gate = require "game/gate"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -29,6 +31,8 @@ citygrid.Start()
 rtl.Start()
 if runs > 0 then minigames.Start(27) end
 if runs > 0 then login.Start(main) end
+sdklogin.Start(runs + 1)
+gate.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")

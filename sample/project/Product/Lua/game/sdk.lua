@@ -1,5 +1,5 @@
 -- The sample's use of the SDK layer: the player identity kept by the player data centre, the
--- SDK start-up with the channel's configuration, and one analytics event through the filters.
+-- SDK start-up (sent by the first scene's SDK listener), and one analytics event through the filters.
 -- The scripted native SDK writes what it receives to the log ("[native sdk] received ...").
 local Log = Halvorn.Log
 local InitSdk = halvornsdk.InitSdk
@@ -13,7 +13,6 @@ function M.Start(run)
   if run > 1 then return end
   udc:SetUserId("sample-player-1")
   udc:SetServerId("7")
-  InitSdk.InitHalvornSDK()
   InitSdk.AFTrackGameEvent("create_role", "role", '{"role_level":"1"}')
   Log.Info("sdk: device {0}, SDK {1}, system {2}", InitSdk.GetDeviceId(), SDK.getInstance():SDKVersion(),
            InitSdk.getDeviceOS())

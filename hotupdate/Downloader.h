@@ -1,0 +1,59 @@
+#pragma once
+// A download batch: the files of a version list into the document folder (under WritePrefix),
+// at most MaxDownload transfers at once, one new transfer started per frame, in list order.
+// Files that fail are tried again in further rounds, 1 s apart; a file still failing after
+// MaxRounds rounds ends the job with a failure instead of retrying for ever. A list holding a name
+// that is no safe relative path, or an MD5 that is not one, is refused whole before anything is
+// written. Progress counts files and bytes; a total of 0 bytes reads as done. Main thread; the
+// job must outlive the task Start returns.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hotupdate/FileVersion.h"
+#include "platform/engine/Task.h"
+
+namespace Halvorn {
+
+class Downloader {
+ public:
+  Downloader(int32_t maxDownload, std::string writePrefix);
+  Downloader(int32_t maxDownload, std::vector<FileVersion> files, std::function<void(Downloader&)> progress,
+             std::string writePrefix);
+
+  void OnFileDowloaded(std::function<void(const std::string&)> callback) { onFileDownloaded = std::move(callback); }
+  void OnFileProgress(std::function<void(const std::string&, float)> callback) { onFileProgress = std::move(callback); }
+  // Appends the file (refused, logged, when its name or MD5 is unsafe); a positive priority
+  // re-sorts Files by ascending Priority, keeping the order among equal ones.
+  void AddTask(FileVersion file);
+  void SetMaxDownload(int32_t limit) { MaxDownload = limit; }
+
+  // Runs the job to its end: true when every file arrived. A daemon job never ends; it waits for
+  // files added later.
+  Engine::Task<bool> Start(bool daemon);
+
+  // FinishedSize over TotalSize, 1 when there is nothing to fetch.
+  double GetProgress() const;
+
+  int32_t MaxDownload;
+  std::vector<FileVersion> Files;
+  std::string WritePrefix;
+  int32_t TotalCount = 0;
+  int32_t FinishedCount = 0;
+  int64_t TotalSize = 0;
+  int64_t FinishedSize = 0;
+  int32_t downloading = 0;
+  int32_t MaxRounds = 5;
+  int32_t Round = 0;      // rounds begun so far
+  std::string Error;      // why the job failed; empty otherwise
+  std::function<void(Downloader&)> Progress;
+  std::function<void(const std::string&)> onFileDownloaded;
+  std::function<void(const std::string&, float)> onFileProgress;
+
+ private:
+  Engine::Task<void> Transfer(FileVersion file, std::string writeTo, std::vector<FileVersion>* failed);
+  void Changed();
+};
+
+}  // namespace Halvorn

@@ -1,0 +1,35 @@
+#include "hotupdate/WebScriptHandler.h"
+
+#include "platform/net/WebRequest.h"
+
+namespace Halvorn::FileDownloader {
+
+Engine::Task<void> WebScriptHandler::Start(float duration, Engine::CancellationToken cancelToken) {
+  if (_isDone) co_return;
+  using Outcome = Engine::WebRequest::Outcome;
+  auto request = std::make_shared<Engine::WebRequest>(FileUrl);
+  request->SetTimeout(WholeSeconds(duration));
+  handler_ = std::make_unique<DownloadHandlerFileRange>(TMPFileLocalPath, *request);
+  Engine::TaskCompletionSource<Outcome> answer;
+  request->Send([answer](const Outcome& o) mutable { answer.TrySetResult(o); });
+  Outcome outcome;
+  bool canceled = false;
+  try {
+    outcome = co_await Engine::AttachExternalCancellation(answer.Task(), cancelToken);
+  } catch (const Engine::OperationCanceledException&) {
+    canceled = true;
+  }
+  if (canceled) {
+    request->Abort();
+    co_await answer.Task();  // the worker is done with the handler only then
+  }
+  handler_->Close();
+  if (canceled) Error = FileDownloadError::Canceled;
+  else if (outcome.responseCode >= 400) Error = FileDownloadError::HttpError;
+  else if (outcome.result != Engine::WebRequest::Result::Success) Error = FileDownloadError::Timeout;
+  else CheckUpdateAfterFinish();
+  handler_.reset();
+  _isDone = true;
+}
+
+}  // namespace Halvorn::FileDownloader
