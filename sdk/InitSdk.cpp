@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "net/NetAnalytics.h"
+#include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/KResourceModule.h"
@@ -224,11 +225,28 @@ void InitSdk::TrackGameEvent(const std::string& eventName, const std::string& ke
     DebugLog("Report Event: " + eventName + " " + key);
     if (!safeValue.empty()) DebugLog("Report Value: " + safeValue);
   };
-  const std::string url = (ReportGateUrl ? ReportGateUrl() : std::string()) + "/auth/reportevent";
+  std::string gate;
+  try {
+    if (ReportGateUrl) gate = ReportGateUrl();
+  } catch (const std::exception& e) {  // no gate configured: the report is lost, start-up goes on
+    DebugLogWarning(std::string("Report Event: no gate: ") + e.what());
+    done();
+    return;
+  }
+  const std::string url = gate + "/auth/reportevent";
   if (ReportPost)
     ReportPost(url, body.dump(-1, ' ', false, AFJson::error_handler_t::replace), done);
   else
     done();
+}
+
+void InitSdk::PostWithNetworkManager(const std::string& url, const std::string& json, std::function<void()> done) {
+  auto* network = Halvorn::NetworkManager::Instance.Get();
+  if (!network) {  // no network layer yet: the report is lost, as a failed one would be
+    done();
+    return;
+  }
+  network->PostJson(url, json, [done](const std::string&, const std::string&) { done(); }, 5);
 }
 
 }  // namespace halvornsdk

@@ -88,7 +88,8 @@ void AppFixture::SetUp() {
   Main::_isRestarted = false;
   HULoading::ResetForTests();
   GameVersion::ResetForTests();
-  halvornsdk::InitSdk::ReportPost = nullptr;
+  halvornsdk::InitSdk::ReportPost = halvornsdk::InitSdk::PostWithNetworkManager;
+  halvornsdk::InitSdk::ReportGateUrl = nullptr;
   DUVuza::LastInitError.reset();
   Main::StartError.reset();
   WriteLua("init.lua", "return {}\n");

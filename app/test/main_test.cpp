@@ -151,6 +151,8 @@ TEST_F(MainTest, GotoGameTwiceAddsOneRootAndRunsInitOnce) {
   };
   Main& m = StartMain();
   driver.Step(0.01);
+  ASSERT_TRUE(halvornsdk::InitSdk::ReportGateUrl);  // Main points reports at the configured gate
+  halvornsdk::InitSdk::ReportGateUrl = [] { return std::string("http://gate"); };
   m.GotoGame();
   m.GotoGame();
   EXPECT_EQ(m.gameObject()->GetComponents<DUVuza>().size(), 1u);

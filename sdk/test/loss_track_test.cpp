@@ -26,7 +26,7 @@ class LossTrackTest : public test::SdkFixture {
   }
   void TearDown() override {
     InitSdk::ReportGateUrl = nullptr;
-    InitSdk::ReportPost = nullptr;
+    InitSdk::ReportPost = InitSdk::PostWithNetworkManager;
     SdkFixture::TearDown();
   }
   nlohmann::ordered_json Body(size_t i) { return nlohmann::ordered_json::parse(bodies.at(i)); }
