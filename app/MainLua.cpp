@@ -114,6 +114,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  UI::RegisterFUIUtilsLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();
