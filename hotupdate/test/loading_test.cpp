@@ -3,6 +3,8 @@
 
 #include "core/Util.h"
 #include "hotupdate/HULoading.h"
+#include "hotupdate/HotUpdateLua.h"
+#include "platform/lua/State.h"
 #include "hotupdate/LoadingTip.h"
 #include "platform/engine/Application.h"
 #include "resources/test/support/BundleFixture.h"
@@ -116,6 +118,24 @@ TEST_F(LoadingTest, TipsInTheUserLanguageWithReplacementAndNoFallback) {
   HULoading::Open();
   HULoading::SetLoadingTip("check_version");
   EXPECT_EQ(HULoading::LoadingTip(), "Checking version");
+}
+
+TEST_F(LoadingTest, LuaSurface) {
+  RegisterHotUpdateLua();
+  Lua::State lua;
+  auto r = lua.DoString(R"(
+    local H = Halvorn.HULoading
+    H.Open()
+    H.SetTransferPercent(1, 4)
+    H.SetLoadingPercent(0.25, 10, 40)
+    return H.IsOpen(), H.Progress(), H.formatPercent(0.5), H.formatSize(512, 1000), H.packageAdded
+  )");
+  EXPECT_TRUE(r[0].As<bool>());
+  EXPECT_DOUBLE_EQ(r[1].As<double>(), 25.0);
+  EXPECT_EQ(r[2].As<std::string>(), "50%");
+  EXPECT_EQ(r[3].As<std::string>(), "512.00B/1000.00B");
+  EXPECT_TRUE(r[4].As<bool>());
+  EXPECT_EQ(stages, std::vector<std::string>{"resource_update_20per"});
 }
 
 TEST_F(LoadingTest, ReadJsonTakesOnlyArrays) {

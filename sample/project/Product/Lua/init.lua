@@ -16,6 +16,7 @@ local minigames = require "game/minigames"
 local login = require "game/login"
 local sdklogin = require "game/sdklogin"
 local gate = require "game/gate"
+local loading = require "game/loading"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -33,6 +34,7 @@ if runs > 0 then minigames.Start(27) end
 if runs > 0 then login.Start(main) end
 sdklogin.Start(runs + 1)
 gate.Start()
+loading.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
