@@ -11,7 +11,10 @@ namespace Halvorn {
 
 namespace {
 const char* const kPackage = "HotUpdate";
+void NotifyChanged() {
+  if (HULoading::Changed) HULoading::Changed();
 }
+}  // namespace
 
 void HULoading::Open() {
   ++openCount_;
@@ -22,6 +25,7 @@ void HULoading::Open() {
   }
   open_ = true;
   reported.clear();
+  NotifyChanged();
 }
 
 void HULoading::Close() {
@@ -32,18 +36,25 @@ void HULoading::Close() {
   progress_ = 0;
   reported.clear();
   UIPackage::UIPackageRegistry::RemovePackage(kPackage);
+  NotifyChanged();
 }
 
 void HULoading::SetLoadingTip(const std::string& tipKey) {
-  if (open_) tip_ = LoadingTip::GetTip(tipKey);
+  if (!open_) return;
+  tip_ = LoadingTip::GetTip(tipKey);
+  NotifyChanged();
 }
 
 void HULoading::SetLoadingTipUp(const std::string& text) {
-  if (open_) tipUp_ = text;
+  if (!open_) return;
+  tipUp_ = text;
+  NotifyChanged();
 }
 
 void HULoading::setProgress(double fraction) {
-  if (open_) progress_ = fraction * 100.0;
+  if (!open_) return;
+  progress_ = fraction * 100.0;
+  NotifyChanged();
 }
 
 namespace {

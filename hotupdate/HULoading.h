@@ -3,6 +3,7 @@
 // UI package; the progress setters and their start-up funnel milestones are here too. Every
 // operation on a closed screen does nothing. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace Halvorn {
 class HULoading {
  public:
   static inline bool packageAdded = false;  // the UI package "HotUpdate" was added by Open
+  // Called after the screen opens, closes, or its tip or progress is set (the host's display).
+  static inline std::function<void()> Changed;
 
   static void Open();
   static void Close();
