@@ -210,7 +210,7 @@ std::shared_ptr<Engine::Texture2D> InitSdk::CreateTexture(const std::string& con
 void InitSdk::TrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value,
                              const std::string& player_id, const std::string& server_id) {
   // A caller's value may hold a login payload: its credential parts never leave in the clear.
-  const std::string safeValue = SdkRedaction::Params(value);
+  const std::string safeValue = Halvorn::NetworkManager::MaskCredentials(value);
   AFJson body = AFJson::object();
   body["device_id"] = GetDeviceId();
   body["app_version"] = LocalVersion;

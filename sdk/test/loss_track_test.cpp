@@ -128,6 +128,10 @@ TEST_F(LossTrackTest, CompletionLinesAndNoCredentialInTheClear) {
   EXPECT_EQ(bodies[1].find("tk-secret-1"), std::string::npos);
   EXPECT_TRUE(log.Contains("Report Value: "));
   EXPECT_FALSE(log.Contains("tk-secret-1"));
+  EXPECT_EQ(nlohmann::json::parse(Body(1)["value"].get<std::string>())["uid"], "7");  // the rest is kept
+  InitSdk::TrackGameEvent("connect_gate", "gate", "https://gate.example/auth?session=s-99&lang=en", "", "");
+  EXPECT_EQ(bodies[2].find("s-99"), std::string::npos);
+  EXPECT_NE(bodies[2].find("lang=en"), std::string::npos);
 }
 
 TEST_F(LossTrackTest, LuaSurface) {
