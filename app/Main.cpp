@@ -83,6 +83,7 @@ void Main::StartSteps() {
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();
+  halvornsdk::InitSdk::ReportGateUrl = [] { return GateConfig::GateUrl(); };
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");

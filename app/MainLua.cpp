@@ -117,6 +117,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  UI::RegisterFUIUtilsLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();

@@ -40,6 +40,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       o.seconds = Number<double>(a, Value(args, i), [](const std::string& s, size_t* n) { return std::stod(s, n); });
     else if (a == "--fast")
       o.fast = true;
+    else if (a == "--quiet")
+      o.quiet = true;
     else if (a == "--packaged")
       o.packaged = Value(args, i);
     else if (a == "--data")
@@ -69,13 +71,14 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
 }
 
 const char* HostUsage() {
-  return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--packaged DIR] [--data DIR]\n"
+  return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--quiet] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
          "                   [--dev-lua DIR] [--game-server HOST:PORT] [--lua-api]\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
          "              (exit status 1)\n"
          "  --fast      virtual clock: frames of 1/30 s as fast as the machine runs them\n"
+         "  --quiet     leave out the loading screen's progress display\n"
          "  --debug     report a debug build (Debug log level, device information)\n"
          "  --plain-lua Lua sources in LuaPlain/ (document folder, then packaged files) win over the\n"
          "              bundles; honoured in debug builds and outside production stages\n"

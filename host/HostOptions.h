@@ -10,6 +10,7 @@ struct HostOptions {
   std::optional<long> frames;     // stop after this many frames
   std::optional<double> seconds;  // stop after this much (virtual or real) time
   bool fast = false;              // virtual clock, frames as fast as possible
+  bool quiet = false;             // no loading-screen display
   std::string packaged;           // packaged files (the app's streaming assets)
   std::string data;               // document folder
   std::optional<std::string> logLevel;

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/DUVuza.h"
 #include "app/LuaTest.h"
 #include "app/Main.h"
 #include "app/MainLua.h"
 #include "core/Log.h"
 #include "host/HostOptions.h"
+#include "host/LoadingDisplay.h"
+#include "hotupdate/HULoading.h"
 #include "luaenv/LuaFileWatcher.h"
 #include "luaenv/LuaModule.h"
 #include "media/AudioManager.h"
@@ -150,6 +154,13 @@ int main(int argc, char** argv) {
   network->AddComponent<Halvorn::NetworkManager>();
   if (opt.gameServer) Halvorn::Main::_dataCache["game_server"] = *opt.gameServer;
 
+  static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
+  if (!opt.quiet)
+    Halvorn::HULoading::Changed = [] {
+      using Halvorn::HULoading;
+      std::cout.flush();  // the log lines written so far come first
+      loadingDisplay.Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
+    };
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {
     auto runner = root->AddComponent<Halvorn::LuaTest>();

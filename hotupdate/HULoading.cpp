@@ -1,12 +1,20 @@
 #include "hotupdate/HULoading.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "hotupdate/LoadingTip.h"
 #include "platform/ui/UIPackageRegistry.h"
+#include "sdk/LossTrack.h"
 
 namespace Halvorn {
 
 namespace {
 const char* const kPackage = "HotUpdate";
+void NotifyChanged() {
+  if (HULoading::Changed) HULoading::Changed();
 }
+}  // namespace
 
 void HULoading::Open() {
   ++openCount_;
@@ -16,30 +24,105 @@ void HULoading::Open() {
     packageAdded = true;
   }
   open_ = true;
+  reported.clear();
+  NotifyChanged();
 }
 
 void HULoading::Close() {
   if (!open_) return;
   open_ = false;
   tip_.clear();
+  tipUp_.clear();
   progress_ = 0;
+  reported.clear();
   UIPackage::UIPackageRegistry::RemovePackage(kPackage);
+  NotifyChanged();
 }
 
 void HULoading::SetLoadingTip(const std::string& tipKey) {
-  if (open_) tip_ = tipKey;
+  if (!open_) return;
+  tip_ = LoadingTip::GetTip(tipKey);
+  NotifyChanged();
+}
+
+void HULoading::SetLoadingTipUp(const std::string& text) {
+  if (!open_) return;
+  tipUp_ = text;
+  NotifyChanged();
 }
 
 void HULoading::setProgress(double fraction) {
-  if (open_) progress_ = fraction * 100.0;
+  if (!open_) return;
+  progress_ = fraction * 100.0;
+  NotifyChanged();
+}
+
+namespace {
+// done of total as a fraction; nothing left to do when there is no total.
+double Fraction(double done, double total) { return total > 0 ? done / total : 1.0; }
+}  // namespace
+
+void HULoading::SetLoadingPercent(float percent, int64_t, int64_t) {
+  if (!open_) return;
+  setProgress(percent);
+  SetLoadingTipUp("updating " + formatPercent(percent));
+  reportProgress(reported, percent);
+}
+
+void HULoading::SetTransferPercent(int32_t transferred, int32_t total) {
+  if (!open_) return;
+  setProgress(Fraction(transferred, total));
+  SetLoadingTipUp("transfer " + std::to_string(transferred) + "/" + std::to_string(total));
+}
+
+void HULoading::SetFileCheckPercent(int32_t done, int32_t total) {
+  if (!open_) return;
+  const double fraction = Fraction(done, total);
+  setProgress(fraction);
+  SetLoadingTipUp("checking " + formatPercent(static_cast<float>(fraction)));
+}
+
+std::string HULoading::formatPercent(float percent) {
+  return std::to_string(static_cast<int64_t>(std::floor(static_cast<double>(percent) * 100.0))) + "%";
+}
+
+std::string HULoading::formatSize(float download, float total) {
+  const char* unit = "B";
+  double d = download, t = total;
+  if (total > 1048576) {
+    unit = "M";
+    d /= 1048576;
+    t /= 1048576;
+  } else if (total > 1024) {
+    unit = "K";
+    d /= 1024;
+    t /= 1024;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f%s/%.2f%s", d, unit, t, unit);
+  return text;
+}
+
+void HULoading::reportProgress(std::map<int32_t, bool>& reported, float progress) {
+  const auto key = static_cast<int32_t>(std::floor(static_cast<double>(progress) * 10.0)) * 10;
+  if (key <= 100) {
+    if (reported.count(key)) return;
+    reported[key] = true;
+    halvornsdk::LossTrack::Add("resource_update_" + std::to_string(key) + "per", "2");
+  } else if (!reported.count(100)) {
+    halvornsdk::LossTrack::Add("resource_update_100per", "2");
+  }
 }
 
 void HULoading::ResetForTests() {
   packageAdded = false;
   open_ = false;
   tip_.clear();
+  tipUp_.clear();
   progress_ = 0;
   openCount_ = 0;
+  reported.clear();
+  LoadingTip::ResetForTests();
 }
 
 }  // namespace Halvorn

@@ -1,6 +1,10 @@
 #pragma once
-// The hot-update loading screen. Until the update flow is built this keeps only the screen's
-// state (open, tip, progress) and its UI package, which is what the app spine drives.
+// The hot-update loading screen. It keeps the screen's state (open, tip texts, progress) and its
+// UI package; the progress setters and their start-up funnel milestones are here too. Every
+// operation on a closed screen does nothing. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace Halvorn {
@@ -8,14 +12,28 @@ namespace Halvorn {
 class HULoading {
  public:
   static inline bool packageAdded = false;  // the UI package "HotUpdate" was added by Open
+  // Called after the screen opens, closes, or its tip or progress is set (the host's display).
+  static inline std::function<void()> Changed;
 
   static void Open();
   static void Close();
   static void SetLoadingTip(const std::string& tipKey);
+  static void SetLoadingTipUp(const std::string& text);
   static void setProgress(double fraction);
+  // A total of 0 reads as complete.
+  static void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
+  static void SetTransferPercent(int32_t transferred, int32_t total);
+  static void SetFileCheckPercent(int32_t done, int32_t total);
+
+  static std::string formatPercent(float percent);
+  static std::string formatSize(float download, float total);
+  // Reports "resource_update_{0}per" for each tenth reached since the screen opened, once each.
+  static void reportProgress(std::map<int32_t, bool>& reported, float progress);
+  static inline std::map<int32_t, bool> reported;
 
   static bool IsOpen() { return open_; }
   static const std::string& LoadingTip() { return tip_; }
+  static const std::string& LoadingTipUp() { return tipUp_; }
   static double Progress() { return progress_; }  // 0..100, as the bar shows it
   static int OpenCount() { return openCount_; }
 
@@ -24,6 +42,7 @@ class HULoading {
  private:
   static inline bool open_ = false;
   static inline std::string tip_;
+  static inline std::string tipUp_;
   static inline double progress_ = 0;
   static inline int openCount_ = 0;
 };

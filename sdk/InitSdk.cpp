@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "net/NetAnalytics.h"
+#include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/KResourceModule.h"
@@ -204,6 +205,48 @@ std::shared_ptr<Engine::Texture2D> InitSdk::GetTexture(const std::string& conten
 }
 std::shared_ptr<Engine::Texture2D> InitSdk::CreateTexture(const std::string& content, int32_t w, int32_t h) {
   return CustomHead::CreateTexture(content, w, h);
+}
+
+void InitSdk::TrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value,
+                             const std::string& player_id, const std::string& server_id) {
+  // A caller's value may hold a login payload: its credential parts never leave in the clear.
+  const std::string safeValue = Halvorn::NetworkManager::MaskCredentials(value);
+  AFJson body = AFJson::object();
+  body["device_id"] = GetDeviceId();
+  body["app_version"] = LocalVersion;
+  body["pkg_version"] = PkgVersion;
+  body["player_id"] = player_id;
+  body["server_id"] = server_id;
+  body["event"] = eventName;
+  body["key"] = key;
+  body["value"] = safeValue;
+  body["package_name"] = BundleId;
+  auto done = [eventName, key, safeValue] {
+    DebugLog("Report Event: " + eventName + " " + key);
+    if (!safeValue.empty()) DebugLog("Report Value: " + safeValue);
+  };
+  std::string gate;
+  try {
+    if (ReportGateUrl) gate = ReportGateUrl();
+  } catch (const std::exception& e) {  // no gate configured: the report is lost, start-up goes on
+    DebugLogWarning(std::string("Report Event: no gate: ") + e.what());
+    done();
+    return;
+  }
+  const std::string url = gate + "/auth/reportevent";
+  if (ReportPost)
+    ReportPost(url, body.dump(-1, ' ', false, AFJson::error_handler_t::replace), done);
+  else
+    done();
+}
+
+void InitSdk::PostWithNetworkManager(const std::string& url, const std::string& json, std::function<void()> done) {
+  auto* network = Halvorn::NetworkManager::Instance.Get();
+  if (!network) {  // no network layer yet: the report is lost, as a failed one would be
+    done();
+    return;
+  }
+  network->PostJson(url, json, [done](const std::string&, const std::string&) { done(); }, 5);
 }
 
 }  // namespace halvornsdk

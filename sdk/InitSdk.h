@@ -76,6 +76,17 @@ class InitSdk : public Engine::Component {
   // Analytics.
   static void AFTrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value);
   static std::string GetDeviceId();
+
+  // Server event report: posts one event as JSON to the gate's report route. The gate URL comes
+  // from the update layer above, which sets ReportGateUrl. ReportPost sends it, by default with
+  // the network manager's JSON post (5 s), and calls done whatever the outcome.
+  static void TrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value,
+                             const std::string& player_id, const std::string& server_id);
+  using ReportPoster =
+      std::function<void(const std::string& url, const std::string& json, std::function<void()> done)>;
+  static void PostWithNetworkManager(const std::string& url, const std::string& json, std::function<void()> done);
+  static inline std::function<std::string()> ReportGateUrl;
+  static inline ReportPoster ReportPost = PostWithNetworkManager;
   static std::string getAdId();
   static std::string getAccountId();
   static std::string getPlayerId();

@@ -5,6 +5,8 @@
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDKListener.h"
 #include "sdk/InitSdk.h"
+#include "sdk/LossTrack.h"
+#include "sdk/SdkModel.h"
 #include "sdk/SdkLua.h"
 #include "sdk/UserDataCenterModule.h"
 
@@ -37,6 +39,7 @@ void RegisterInitSdkLua() {
       .StaticMethod("DebugLogError", &S::DebugLogError)
       .StaticMethod("AFTrackGameEvent", &S::AFTrackGameEvent)
       .StaticMethod("GetDeviceId", &S::GetDeviceId)
+      .StaticMethod("TrackGameEvent", &S::TrackGameEvent)
       .StaticMethod("getAdId", &S::getAdId)
       .StaticMethod("getAccountId", &S::getAccountId)
       .StaticMethod("getPlayerId", &S::getPlayerId)
@@ -118,6 +121,8 @@ void RegisterSdkLua() {
   RegisterHVCustomServiceModuleLua();
   RegisterInitSdkLua();
   RegisterNotifyMgrLua();
+  RegisterLossTrackLua();
+  RegisterSdkModelLua();
 }
 
 }  // namespace halvornsdk

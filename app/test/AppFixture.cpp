@@ -10,7 +10,7 @@
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "resources/KResourceModule.h"
-#include "sdk/LossTrack.h"
+#include "sdk/InitSdk.h"
 
 namespace Halvorn::AppTest {
 
@@ -88,7 +88,8 @@ void AppFixture::SetUp() {
   Main::_isRestarted = false;
   HULoading::ResetForTests();
   GameVersion::ResetForTests();
-  halvornsdk::LossTrack::ClearForTests();
+  halvornsdk::InitSdk::ReportPost = halvornsdk::InitSdk::PostWithNetworkManager;
+  halvornsdk::InitSdk::ReportGateUrl = nullptr;
   DUVuza::LastInitError.reset();
   Main::StartError.reset();
   WriteLua("init.lua", "return {}\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/DUVuza.h"
 #include "app/Main.h"
 #include "app/MainLua.h"
@@ -15,7 +17,6 @@
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
 #include "sdk/InitSdk.h"
-#include "sdk/LossTrack.h"
 #include "ui/CustomGLoader.h"
 
 namespace Halvorn::AppTest {
@@ -143,17 +144,24 @@ TEST_F(MainTest, DataCacheOperations) {
 
 TEST_F(MainTest, GotoGameTwiceAddsOneRootAndRunsInitOnce) {
   WriteLua("init.lua", "INIT_RUNS = (INIT_RUNS or 0) + 1\nreturn {}\n");
+  std::vector<nlohmann::json> reported;
+  halvornsdk::InitSdk::ReportPost = [&](const std::string&, const std::string& json, std::function<void()> done) {
+    reported.push_back(nlohmann::json::parse(json));
+    done();
+  };
   Main& m = StartMain();
   driver.Step(0.01);
+  ASSERT_TRUE(halvornsdk::InitSdk::ReportGateUrl);  // Main points reports at the configured gate
+  halvornsdk::InitSdk::ReportGateUrl = [] { return std::string("http://gate"); };
   m.GotoGame();
   m.GotoGame();
   EXPECT_EQ(m.gameObject()->GetComponents<DUVuza>().size(), 1u);
   EXPECT_EQ(LuaModule::Instance()._luaEnv->Global<int>("INIT_RUNS"), 1);
-  const auto& reported = halvornsdk::LossTrack::Reported();
   ASSERT_EQ(reported.size(), 4u);
-  EXPECT_EQ(reported[0].first, "prepare_first_launch_begin");
-  EXPECT_EQ(reported[1].first, "prepare_first_launch_end");
-  EXPECT_EQ(reported[3].second, "2");
+  EXPECT_EQ(reported[0]["event"], "custom_loss");
+  EXPECT_EQ(reported[0]["key"], "prepare_first_launch_begin");
+  EXPECT_EQ(reported[1]["key"], "prepare_first_launch_end");
+  EXPECT_EQ(reported[3]["value"], "2");
   EXPECT_TRUE(GameVersion::IsFirstCheck);
   EXPECT_TRUE(m.gameObject()->GetComponent<ObjectPoolManager>());
   EXPECT_TRUE(m.gameObject()->isDontDestroyOnLoad());

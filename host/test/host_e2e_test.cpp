@@ -67,6 +67,17 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
 }
 
+TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
+  AppRun shown = RunApp("--fast --frames 40 --data " + FreshData("loading"));
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  for (const char* line : {"loading [####################] 100% Entering the game\n", "loading: closed\n"})
+    EXPECT_NE(shown.output.find(line), std::string::npos) << "missing: " << line << "\n" << shown.output;
+  AppRun quiet = RunApp("--fast --quiet --frames 40 --data " + FreshData("loading-quiet"));
+  EXPECT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(quiet.output.find("loading ["), std::string::npos) << quiet.output;
+  EXPECT_NE(quiet.output.find("Loading: closed true"), std::string::npos);  // the screen ran all the same
+}
+
 TEST(HostEndToEnd, FailingInitMakesTheHostFail) {
   const std::string root = FreshData("broken");
   fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);

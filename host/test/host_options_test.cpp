@@ -9,15 +9,15 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   auto o = ParseHostOptions({}, "P", "D");
   EXPECT_EQ(o.packaged, "P");
   EXPECT_EQ(o.data, "D");
-  EXPECT_FALSE(o.frames || o.seconds || o.fast || o.luaApi || o.debugBuild || o.plainLua);
+  EXPECT_FALSE(o.frames || o.seconds || o.fast || o.quiet || o.luaApi || o.debugBuild || o.plainLua);
 
-  o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--packaged", "a", "--data", "b",
+  o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--quiet", "--packaged", "a", "--data", "b",
                         "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua",
                         "--game-server", "127.0.0.1:4000"},
                        "P", "D");
   EXPECT_EQ(*o.frames, 12);
   EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
-  EXPECT_TRUE(o.fast && o.luaApi && o.debugBuild && o.plainLua);
+  EXPECT_TRUE(o.fast && o.quiet && o.luaApi && o.debugBuild && o.plainLua);
   EXPECT_EQ(o.packaged, "a");
   EXPECT_EQ(o.data, "b");
   EXPECT_EQ(*o.logLevel, "Warning");

@@ -32,6 +32,7 @@ constexpr Method kMethods[] = {
     {"copy", 1, JavaKind::Boolean},
     {"deleteAccount", 0, JavaKind::Void},
     {"dismissCommunity", 0, JavaKind::Void},
+    {"doLogin", 1, JavaKind::Void},
     {"enterGame", 1, JavaKind::Void},
     {"flxPay", 7, JavaKind::Void},
     {"getAdId", 0, JavaKind::String},

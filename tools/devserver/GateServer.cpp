@@ -7,6 +7,13 @@ namespace Halvorn::DevServer {
 
 GateServer::GateServer(const HostOptions& tls)
     : host_(tls), decision_({{"isWhiteDevice", false}, {"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", ""}, {"country", ""}}) {
+  host_.server().Post("/auth/reportevent", [this](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reports_.push_back(req.body);
+    }
+    res.set_content(R"({"code":0})", "application/json");
+  });
   host_.server().Post("/auth/checkupdate", [this](const httplib::Request& req, httplib::Response& res) {
     Fault fault;
     nlohmann::json decision;
@@ -66,6 +73,11 @@ void GateServer::SetDelayMs(int ms) {
 std::vector<std::string> GateServer::Bodies() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return bodies_;
+}
+
+std::vector<std::string> GateServer::Reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
 }
 
 int GateServer::Checks() const {

@@ -25,6 +25,8 @@ class GateServer {
   void SetDelayMs(int ms);
 
   std::vector<std::string> Bodies() const;
+  // Bodies of the event reports ("/auth/reportevent"), answered with {"code":0}.
+  std::vector<std::string> Reports() const;
   int Checks() const;
   std::string Url() const { return host_.Url(); }
   int port() const { return host_.port(); }
@@ -37,6 +39,7 @@ class GateServer {
   Fault fault_ = Fault::None;
   int delayMs_ = 6000;
   std::vector<std::string> bodies_;
+  std::vector<std::string> reports_;
 };
 
 }  // namespace Halvorn::DevServer

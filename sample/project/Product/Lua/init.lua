@@ -18,6 +18,7 @@ local sdklogin = require "game/sdklogin"
 local gate = require "game/gate"
 local video = require "game/video"
 local camera = require "game/camera"
+local loading = require "game/loading"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -37,6 +38,7 @@ sdklogin.Start(runs + 1)
 gate.Start()
 video.Start(runs + 1)
 if runs > 0 then camera.Start() end -- the city camera's scripted drags, once the restart is behind
+loading.Start()
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")

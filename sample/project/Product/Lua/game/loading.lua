@@ -1,0 +1,19 @@
+-- The loading screen as the game takes it over: the tip of entering the game, the last steps of
+-- the progress, then the game closes it.
+local Log = Halvorn.Log
+local HULoading = Halvorn.HULoading
+
+local loading = {}
+
+function loading.Start()
+  HULoading.Open()
+  HULoading.SetLoadingTip("init_game")
+  for done = 0, 4 do
+    HULoading.SetFileCheckPercent(done, 4)
+  end
+  Log.Info("Loading: {0} at {1}", HULoading.formatPercent(HULoading.Progress() / 100), "init_game")
+  HULoading.Close()
+  Log.Info("Loading: closed {0}", tostring(not HULoading.IsOpen()))
+end
+
+return loading

@@ -1,0 +1,70 @@
+#include "sdk/SdkModel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "luaenv/XLuaEvent.h"
+#include "platform/engine/EngineLog.h"
+#include "sdk/AndroidSdkPlatform.h"
+
+namespace halvornsdk {
+
+void SdkModel::Awake() {
+  Instance = this;
+  _platformBase = std::make_unique<AndroidSdkPlatform>();
+}
+
+void SdkModel::OnDestroy() {
+  if (Instance.Get() == this) Instance = nullptr;
+}
+
+void SdkModel::CallSDK(const std::optional<std::string>& funcName, const std::optional<std::string>& jsonData) {
+  if (!jsonData || jsonData->empty()) {
+    Engine::EngineLog::LogError("输入的参数是空");
+    return;
+  }
+  if (_platformBase) _platformBase->CallSDK(funcName.value_or(""), *jsonData);
+}
+
+void SdkModel::JavaCallLua(const std::string& jsonStr) {
+  // The text is a login answer with its token: only its size is logged.
+  Engine::EngineLog::Log("JavaCallLua (" + std::to_string(jsonStr.size()) + " bytes)");
+  auto json = nlohmann::json::parse(jsonStr, nullptr, false);
+  if (!json.is_object() || !json.contains("luaFun") || !json["luaFun"].is_string()) {
+    Engine::EngineLog::LogError("========luaFun id not found =============== (" + std::to_string(jsonStr.size()) +
+                                " bytes)");
+    return;
+  }
+  Halvorn::XLuaEvent::CallEvent(json["luaFun"].get<std::string>(), jsonStr);
+}
+
+void SdkModel::SetLoginInfo(const std::optional<std::string>& value) {
+  if (value) {
+    auto json = nlohmann::json::parse(*value, nullptr, false);
+    if (json.is_object() && json.contains("data")) {
+      const auto& data = json["data"];
+      if (data.is_object() && data.contains("account_id")) {
+        const auto& id = data["account_id"];
+        AccountId = id.is_string() ? id.get<std::string>() : id.dump();
+      } else {
+        AccountId.clear();
+      }
+    }
+  }
+  _loginInfo = value;
+}
+
+bool SdkModel::OnNativeMessage(const std::string& method, const std::string& message) {
+  if (method != "JavaCallLua") return false;
+  JavaCallLua(message);
+  return true;
+}
+
+void SdkModel::ResetForTests() {
+  _platformBase.reset();
+  Instance = nullptr;
+  IsReLogin = false;
+  AccountId.clear();
+  _loginInfo.reset();
+}
+
+}  // namespace halvornsdk
