@@ -77,6 +77,12 @@ std::optional<std::string> DynamicFileVersionList::GetFileMd5(const std::string&
   return entry->MD5;
 }
 
+std::optional<int64_t> DynamicFileVersionList::GetFileSize(const std::string& fileName) const {
+  const FileVersion* entry = Find(fileName);
+  if (!entry) return std::nullopt;
+  return entry->Size;
+}
+
 void DynamicFileVersionList::InstallResourceSource() {
   ResMgr::DynamicFiles.GetFilePath = [](const std::string& fileName) -> std::optional<std::string> {
     const auto& list = GameVersion::DynamicFileVersion;
@@ -85,6 +91,10 @@ void DynamicFileVersionList::InstallResourceSource() {
   ResMgr::DynamicFiles.GetFileMd5 = [](const std::string& fileName) -> std::optional<std::string> {
     const auto& list = GameVersion::DynamicFileVersion;
     return list ? list->GetFileMd5(fileName) : std::nullopt;
+  };
+  ResMgr::DynamicFiles.GetFileSize = [](const std::string& fileName) -> std::optional<int64_t> {
+    const auto& list = GameVersion::DynamicFileVersion;
+    return list ? list->GetFileSize(fileName) : std::nullopt;
   };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<FileDownloader::WebFileDownloader>(); };
   ResMgr::CleanHotUpdateStatus = &GameVersion::CleanHotUpdateStatus;

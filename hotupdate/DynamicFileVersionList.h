@@ -29,6 +29,7 @@ class DynamicFileVersionList {
   // list: {0}" and none.
   std::optional<std::string> GetFilePath(const std::string& fileName) const;
   std::optional<std::string> GetFileMd5(const std::string& fileName) const;
+  std::optional<int64_t> GetFileSize(const std::string& fileName) const;
 
   // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
   // the web file downloader, its manifest fallback at GameVersion::CleanHotUpdateStatus, and its
