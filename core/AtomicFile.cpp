@@ -22,6 +22,9 @@ constexpr std::string_view kTempSuffix = ".tmp";
 
 std::atomic<uint64_t> g_counter{0};
 
+// How every file of ours is opened for writing: a link at the name is never followed.
+constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
   throw fs::filesystem_error(what, path, std::error_code(err, std::generic_category()));
 }
@@ -58,7 +61,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     std::snprintf(suffix, sizeof suffix, "-%llu%08llx", static_cast<unsigned long long>(g_counter.fetch_add(1)),
                   static_cast<unsigned long long>(ProcessRandom::Between(0, 0xFFFFFFFFll)));
     temp_ = folder + std::string(kTempPrefix) + std::to_string(::getpid()) + suffix + std::string(kTempSuffix);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = ::open(temp_.c_str(), kWriteFlags | O_EXCL, 0644);
     if (fd_ >= 0) return;
     if (errno != EEXIST) break;
   }
@@ -71,19 +74,22 @@ AtomicFile::~AtomicFile() {
   if (!committed_) ::unlink(temp_.c_str());
 }
 
-void AtomicFile::WriteAll(std::string_view bytes) {
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) Fail("cannot write file", temp_, errno);
+bool AtomicFile::WriteFully(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot write file", temp_, errno);
-    }
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     p += n;
     left -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+void AtomicFile::WriteAll(std::string_view bytes) {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) Fail("cannot write file", temp_, errno);
+  if (!WriteFully(fd_, bytes)) Fail("cannot write file", temp_, errno);
 }
 
 void AtomicFile::Commit() {
@@ -111,6 +117,18 @@ void AtomicFile::Write(const std::string& path, std::string_view bytes) {
   AtomicFile file(path);
   file.WriteAll(bytes);
   file.Commit();
+}
+
+int AtomicFile::OpenForWriting(const std::string& path, bool append) {
+  const int fd = ::open(path.c_str(), kWriteFlags | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0644);  // never waits on a FIFO
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
 }
 
 int AtomicFile::RemoveStale(const std::string& folder) {

@@ -32,6 +32,13 @@ class AtomicFile {
   // WriteAll + Commit.
   static void Write(const std::string& path, std::string_view bytes);
 
+  // Opens `path` for writing as the temporary files are opened: never through a link at it (that
+  // fails with ELOOP) and only when it is a regular file, creating it when absent; appending to
+  // what it holds or emptied. A descriptor (close-on-exec), or -1 with errno set.
+  static int OpenForWriting(const std::string& path, bool append);
+  // Writes all of `bytes` to the descriptor (through short writes and signals); false on failure.
+  static bool WriteFully(int fd, std::string_view bytes);
+
   // Removes, below `folder` (links not followed), the temporary files that writers of processes
   // no longer running left behind (a killed write); how many were removed.
   static int RemoveStale(const std::string& folder);

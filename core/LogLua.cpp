@@ -102,8 +102,15 @@ int LogsEntry(lua_State* L) {
 }
 
 // An error value caught by pcall: its text is the exception's message.
+// As the C++ form: the message, " , " and the stack trace, here the Lua traceback of the caller.
 int ExceptionEntry(lua_State* L) {
-  Log::LogErrorWithStack("Exception: " + TextAt(L, 1), FrameAt(L, 1));
+  std::string text = "Exception: " + TextAt(L, 1) + " , ";
+  luaL_traceback(L, L, nullptr, 1);
+  size_t length = 0;
+  const char* trace = lua_tolstring(L, -1, &length);
+  text.append(trace ? trace : "", trace ? length : 0);
+  lua_pop(L, 1);
+  Log::LogErrorWithStack(text, FrameAt(L, 1));
   return 0;
 }
 

@@ -1,7 +1,12 @@
 #include "hotupdate/DownloadHandlerFileRange.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/AtomicFile.h"
 
 #include "platform/engine/EngineLog.h"
 #include "platform/net/WebRequest.h"
@@ -38,10 +43,12 @@ DownloadHandlerFileRange::DownloadHandlerFileRange(std::string path, Engine::Web
   std::error_code ec;
   const auto parent = std::filesystem::path(path_).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  file_ = std::fopen(path_.c_str(), "ab");
-  const auto present = std::filesystem::is_regular_file(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
+  fd_ = AtomicFile::OpenForWriting(path_, true);
+  struct stat st {};
+  const uint64_t present = fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (fd_ < 0) Engine::EngineLog::LogError("DownloadHandlerFileRange: cannot open " + path_);
   current_ = static_cast<int64_t>(present);
-  request.SetRequestHeader("Range", "bytes=" + std::to_string(present) + "-");
+  request.SetRange(present);
   request.SetBodySink([this](long status, int64_t length, const char* data, size_t size) {
     return ReceiveData(status, length, data, size);
   });
@@ -54,21 +61,26 @@ DownloadHandlerFileRange::~DownloadHandlerFileRange() {
 
 bool DownloadHandlerFileRange::Flush() {
   if (used_ == 0) return true;
-  const bool ok = file_ && std::fwrite(buffer_.data(), 1, used_, file_) == used_;
+  const bool ok = fd_ >= 0 && AtomicFile::WriteFully(fd_, std::string_view(buffer_.data(), used_));
   used_ = 0;
   return ok;
 }
 
 void DownloadHandlerFileRange::Close() {
   Flush();
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 bool DownloadHandlerFileRange::ReceiveData(long status, int64_t contentLength, const char* data, size_t size) {
-  if (status > 400 || !file_) return false;
+  if (status > 400 || fd_ < 0) return false;
   if (!sized_) {
     sized_ = true;
+    // The server sent the whole file instead of the range: it replaces the partial one.
+    if (status == 200 && current_ > 0) {
+      if (::ftruncate(fd_, 0) != 0) return false;
+      current_ = 0;
+    }
     if (contentLength < 0)
       Engine::EngineLog::LogError("获取文件长度失败,contentLengthStr:  the answer announced no length");
     else

@@ -1,6 +1,7 @@
 #pragma once
 // A streaming body handler for a ranged download: appends what arrives to a file (creating its
-// folder), through a pooled 1 MiB buffer, after asking for "Range: bytes=<present>-". Tracks the
+// folder; a link at its name is refused, never followed), through a pooled 1 MiB buffer, after
+// asking for "Range: bytes=<present>-"; a whole answer (200) replaces what the file held. Tracks the
 // total (announced length plus what was present), the bytes written, and the speed (KiB/s, cut to
 // two decimals, recomputed at most once a second). Answers with a status above 400 are refused.
 // Built and destroyed on the main thread; ReceiveData runs on the web request's worker, and the
@@ -52,7 +53,7 @@ class DownloadHandlerFileRange {
   std::string path_;
   std::vector<char> buffer_;
   size_t used_ = 0;
-  FILE* file_ = nullptr;
+  int fd_ = -1;
   bool sized_ = false;
   std::atomic<int64_t> current_{0}, total_{0}, received_{0};
   std::atomic<float> speed_{0};

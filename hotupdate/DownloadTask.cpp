@@ -79,6 +79,7 @@ Engine::Task<void> DownloadTask::Start(std::function<void(int64_t)> onProgress) 
   const std::string temp = TempOf(WriteTo, RemoteFile.MD5);
   auto request = std::make_shared<WebRequest>(RemoteFile.Url);
   request->SetDownloadFile(temp, false);
+  if (RemoteFile.Size > 0) request->SetMaxBytes(static_cast<uint64_t>(RemoteFile.Size));  // the list's size bounds it
   request->SetTimeout(TimeoutSeconds);
   request->SetLowSpeedLimit(LowSpeedLimit, LowSpeedTime);
   Engine::TaskCompletionSource<WebRequest::Outcome> answer;

@@ -1,11 +1,12 @@
 #include "hotupdate/DynamicFileVersionList.h"
 
+#include <filesystem>
+
 #include "core/Log.h"
 #include "core/SafePath.h"
+#include "core/Util.h"
 #include "hotupdate/DownloadHandlerFileRange.h"
 #include "hotupdate/FileVersionList.h"
-#include "resources/ResourcePath.h"
-#include <charconv>
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "platform/engine/EngineLog.h"
@@ -77,6 +78,88 @@ std::optional<std::string> DynamicFileVersionList::GetFileMd5(const std::string&
   return entry->MD5;
 }
 
+std::optional<int64_t> DynamicFileVersionList::GetFileSize(const std::string& fileName) const {
+  const FileVersion* entry = Find(fileName);
+  if (!entry) return std::nullopt;
+  return entry->Size;
+}
+
+std::string DynamicFileVersionList::VersionHostUrl() {
+  return GameVersion::VersionHost() + "/" + Util::GetBaseVersion(GameVersion::LocalVersion.String) + "/" +
+         KResourceModule::BundlesPathRelative() + "dynamicres";
+}
+
+void DynamicFileVersionList::Init() {
+  std::string host;
+  try {
+    host = VersionHostUrl();
+  } catch (const std::exception& e) {
+    Log::Error("the on-demand files have no CDN address: {0}", e.what());
+  }
+  LoadList(host);
+  _filesToDownload = RemoveOldFiles();
+  initialized_ = true;
+}
+
+bool DynamicFileVersionList::IsValidResPath(const std::string& path) const {
+  for (const auto& excluded : _excludePaths)
+    if (path.find(excluded) != std::string::npos) return false;
+  return true;
+}
+
+std::vector<std::string> DynamicFileVersionList::RemoveOldFiles() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> missing;
+  const std::string folder = KResourceModule::DocumentPath() + KResourceModule::BundlesPathRelative() + "dynamicres/";
+  for (const auto& [name, entry] : Remote) {
+    // Only safe names become paths; the others are never answered either.
+    if (!SafePath::Problem(name).empty() || !FileDownloader::IsMd5Text(entry.MD5)) continue;
+    const std::string path = folder + name;
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (fs::is_directory(status)) fs::remove_all(path, ec);
+    bool right = false;
+    if (fs::is_regular_file(status)) {
+      try {
+        right = Util::md5file(path) == entry.MD5;
+      } catch (const std::exception& e) {
+        Log::Error("Remove old file: {0} cannot be read: {1}", path, e.what());
+      }
+      if (!right) {
+        Log::Info("Remove old file: {0}", path);
+        fs::remove(path, ec);
+      }
+    } else if (fs::is_symlink(status)) {
+      fs::remove(path, ec);
+    }
+    if (!right && IsValidResPath(name)) missing.push_back(name);
+  }
+  return missing;
+}
+
+void DynamicFileVersionList::DownloadDynamicFiles() {
+  if (!_filesToDownload.empty()) DownloadAllFiles(_filesToDownload).Forget();
+}
+
+void DynamicFileVersionList::DownloadAllDynamicFiles() {
+  const auto list = GameVersion::DynamicFileVersion;
+  if (list && list->initialized_) list->DownloadDynamicFiles();
+}
+
+Engine::Task<void> DynamicFileVersionList::DownloadAllFiles(std::vector<std::string> files) {
+  int asked = 0;
+  for (const auto& name : files) {
+    ResMgr::Instance().DownloadDynamicFile("dynamicres/" + name, LoadQueuePriority::Low).Forget();
+    if (++asked % 10 == 0) {
+      try {
+        co_await ResMgr::CancelAbleFrameDelay(1);
+      } catch (const Engine::OperationCanceledException&) {
+        co_return;  // the resource manager cancelled its loads (a restart)
+      }
+    }
+  }
+}
+
 void DynamicFileVersionList::InstallResourceSource() {
   ResMgr::DynamicFiles.GetFilePath = [](const std::string& fileName) -> std::optional<std::string> {
     const auto& list = GameVersion::DynamicFileVersion;
@@ -86,8 +169,13 @@ void DynamicFileVersionList::InstallResourceSource() {
     const auto& list = GameVersion::DynamicFileVersion;
     return list ? list->GetFileMd5(fileName) : std::nullopt;
   };
+  ResMgr::DynamicFiles.GetFileSize = [](const std::string& fileName) -> std::optional<int64_t> {
+    const auto& list = GameVersion::DynamicFileVersion;
+    return list ? list->GetFileSize(fileName) : std::nullopt;
+  };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<FileDownloader::WebFileDownloader>(); };
   ResMgr::CleanHotUpdateStatus = &GameVersion::CleanHotUpdateStatus;
+  Util::Forwarding.DownloadAllDynamicFiles = &DynamicFileVersionList::DownloadAllDynamicFiles;
   ResMgr::ClearDownloadBuffers = &FileDownloader::DownloadHandlerFileRange::CachedBuffer::Clear;
 }
 

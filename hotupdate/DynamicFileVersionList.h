@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Task.h"
 
 #include "hotupdate/FileVersion.h"
 
@@ -24,11 +27,31 @@ class DynamicFileVersionList {
   // Reads the list, the document copy when there is one, else the packaged one; the files are
   // served below hostUrl. Without either copy the list stays empty (engine error log).
   void LoadList(const std::string& hostUrl);
+  // What the update check runs on entering the game: the list, served below VersionHostUrl(),
+  // then RemoveOldFiles, whose result is what DownloadDynamicFiles fetches.
+  void Init();
+  // GameVersion::VersionHost() + "/" + the installed version's first two parts + "/" +
+  // BundlesPathRelative + "dynamicres".
+  static std::string VersionHostUrl();
+  // Deletes local copies whose MD5 is not the list's (a folder in a file's place too); the names
+  // without a right local copy, less those IsValidResPath refuses.
+  std::vector<std::string> RemoveOldFiles();
+  // False for names containing one of _excludePaths: those are fetched only on demand.
+  bool IsValidResPath(const std::string& path) const;
+  // Queues the download of every file RemoveOldFiles listed, without waiting for them.
+  void DownloadDynamicFiles();
+  // The handler of Util.DownloadAllDynamicFiles: the update check's list, once it ran Init.
+  static void DownloadAllDynamicFiles();
+  // Asks the resource manager to download "dynamicres/" + each name at Low priority (its
+  // on-demand download item, so a file needs no bundle record), ten a frame; ends
+  // early when the resource manager cancels its loads.
+  static Engine::Task<void> DownloadAllFiles(std::vector<std::string> files);
   // `fileName` begins with "dynamicres/", which is cut off before the lookup. None when no list
   // is loaded; for a name it does not know, the Info line "fileName not found in remote version
   // list: {0}" and none.
   std::optional<std::string> GetFilePath(const std::string& fileName) const;
   std::optional<std::string> GetFileMd5(const std::string& fileName) const;
+  std::optional<int64_t> GetFileSize(const std::string& fileName) const;
 
   // Points the resource manager's on-demand downloads at GameVersion::DynamicFileVersion and
   // the web file downloader, its manifest fallback at GameVersion::CleanHotUpdateStatus, and its
@@ -38,11 +61,14 @@ class DynamicFileVersionList {
 
   std::unordered_map<std::string, FileVersion> Remote;
   std::string RemoteVersionListContent;
+  std::vector<std::string> _excludePaths = {"olleysprite_new", "i18n_res", "soundbanks"};
+  std::vector<std::string> _filesToDownload;
 
  private:
   // The entry of a file, checked; none (logged) when unknown or unsafe.
   const FileVersion* Find(const std::string& fileName) const;
   std::string _hostUrl;
+  bool initialized_ = false;
 };
 
 }  // namespace Halvorn

@@ -34,9 +34,13 @@ std::unordered_map<std::string, FileVersion> FileVersionList::ParseVersionListTe
     int64_t size = 0;  // an empty size is 0
     bool sized = false;
     if (three) {
+      // Digits only: no sign, so neither "-5" nor "-0" is a size.
       const std::string_view text = ValueText::Trim(line.substr(second + 1));
-      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-      sized = text.empty() || (ec == std::errc() && ptr == text.data() + text.size() && size >= 0);
+      uint64_t digits = 0;
+      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), digits);
+      sized = text.empty() || (ec == std::errc() && ptr == text.data() + text.size() &&
+                               digits <= static_cast<uint64_t>(INT64_MAX));
+      size = sized ? static_cast<int64_t>(digits) : 0;
     }
     if (!three || !sized) {
       Log::Info("Invalid file info: " + std::string(line.substr(0, first)));

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Util.h"
 #include "core/ValueText.h"
+#include "hotupdate/DynamicFileVersionList.h"
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
@@ -20,6 +21,10 @@ void GameVersion::CheckUpdate() {
   ++checkCount_;
   HULoading::Open();
   IsFirstCheck = false;
+  // Entering the game: the on-demand files' list, which the resource side asks for URLs and MD5s.
+  LocalVersion = Version::GetLocalVersion();
+  DynamicFileVersion = std::make_shared<DynamicFileVersionList>();
+  DynamicFileVersion->Init();
   if (auto* app = AppEntry::Current()) app->GotoGame();
 }
 

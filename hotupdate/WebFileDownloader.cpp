@@ -18,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A regular file at the path itself: a link there is no file of ours.
 bool IsFile(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
 void Remove(const std::string& path) {
@@ -46,10 +47,9 @@ const char* ResultName(Engine::WebRequest::Result result) {
 
 }  // namespace
 
-int WholeSeconds(float duration) {
-  if (duration <= 0.f) return 0;
-  return std::max(1, static_cast<int>(duration));
-}
+float EffectiveDuration(float duration) { return duration > 0.f ? duration : StaticSetting::defaultTimeout; }
+
+int WholeSeconds(float duration) { return std::max(1, static_cast<int>(EffectiveDuration(duration))); }
 
 bool IsMd5Text(std::string_view md5) {
   return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -117,20 +117,41 @@ void BaseFileDownloader::CheckUpdateAfterFinish() {
   }
 }
 
+uint64_t BaseFileDownloader::PartialSize() const {
+  std::error_code ec;
+  if (!IsFile(TMPFileLocalPath)) return 0;
+  const uintmax_t size = fs::file_size(TMPFileLocalPath, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+void BaseFileDownloader::Prepare(Engine::WebRequest& request, uint64_t have) const {
+  if (have > 0) request.SetRange(have);
+  if (FileSize > 0) request.SetMaxBytes(static_cast<uint64_t>(FileSize));
+}
+
+FileDownloadError BaseFileDownloader::FailureOf(const Engine::WebRequest::Outcome& outcome) {
+  if (outcome.certificateError) return FileDownloadError::CertificateError;
+  if (outcome.tooLong) {
+    Log::Error("download of {0}: {1}, more than the list's size", FileLocalPath, outcome.error);
+    Remove(TMPFileLocalPath);  // not the listed file: nothing of it is worth resuming
+    return FileDownloadError::HttpError;
+  }
+  if (outcome.result == Engine::WebRequest::Result::ProtocolError || outcome.responseCode >= 400)
+    return FileDownloadError::HttpError;
+  return FileDownloadError::Timeout;
+}
+
 Engine::Task<void> WebFileDownloader::Start(float duration, Engine::CancellationToken cancelToken) {
   if (_isDone) co_return;
   using Outcome = Engine::WebRequest::Outcome;
   bool restarted = false;
   while (true) {
-    std::error_code ec;
-    const uintmax_t have = IsFile(TMPFileLocalPath) ? fs::file_size(TMPFileLocalPath, ec) : 0;
+    const uint64_t have = PartialSize();
     auto request = std::make_shared<Engine::WebRequest>(FileUrl);
     request->SetDownloadFile(TMPFileLocalPath, ResumeFromLast);
     request->SetTimeout(WholeSeconds(duration));
-    if (have > 0 && !ec) {
-      Log::Info("Current FileSize {0}: {1}", TMPFileLocalPath, static_cast<uint64_t>(have));
-      request->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
-    }
+    if (have > 0) Log::Info("Current FileSize {0}: {1}", TMPFileLocalPath, have);
+    Prepare(*request, have);
     _request = request;
     // A finished transfer is answered on the main thread through the completion hand-off, so the
     // MD5 check below runs there, inside it; a failed one goes back the usual way.
@@ -163,14 +184,18 @@ Engine::Task<void> WebFileDownloader::Start(float duration, Engine::Cancellation
     }
     if (outcome.result == Engine::WebRequest::Result::Success) {
       CheckUpdateAfterFinish();
-    } else if (outcome.responseCode >= 400) {
-      Error = FileDownloadError::HttpError;
+      break;
+    }
+    Error = FailureOf(outcome);
+    if (Error == FileDownloadError::HttpError) {
       NetAnalytics::TrackDownloadState(ConnState::DownloadFailed, FileUrl, ResultName(outcome.result));
       NetworkManager::AFTrackRequestError(FileUrl, outcome.error, outcome.responseCode, "");
     } else {
-      Error = FileDownloadError::Timeout;
+      const bool certificate = Error == FileDownloadError::CertificateError;
+      if (certificate) Log::Error("download of {0}: the certificate was refused: {1}", FileUrl, outcome.error);
       NetAnalytics::TrackDownloadState(ConnState::DownloadFailed, FileUrl, outcome.error);
-      NetAnalytics::TrackNetworkError("download_dynamic_failed", FileUrl, "time out " + ValueText::Of(duration), "", "", "");
+      NetAnalytics::TrackNetworkError("download_dynamic_failed", FileUrl,
+                                      certificate ? outcome.error : "time out " + ValueText::Of(duration), "", "", "");
     }
     break;
   }

@@ -7,6 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
+#include "core/AtomicFile.h"
 #include "hotupdate/DownloadHandlerFileRange.h"
 #include "platform/net/WebRequest.h"
 
@@ -34,29 +37,33 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
   status_ = DownloadStatus::Progressing;
 
   std::error_code ec;
-  const uintmax_t have = fs::is_regular_file(TMPFileLocalPath, ec) ? fs::file_size(TMPFileLocalPath, ec) : 0;
-  const bool resume = ResumeFromLast && have > 0 && !ec;
+  const uint64_t have = PartialSize();
+  const bool resume = ResumeFromLast && have > 0;
   if (!resume) fs::remove(TMPFileLocalPath, ec);
   const auto parent = fs::path(TMPFileLocalPath).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
 
   auto request = std::make_shared<WebRequest>(FileUrl);
-  if (resume) request->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
+  Prepare(*request, resume ? have : 0);
   // The body goes through a pooled buffer into the file; the worker owns both while it runs.
   struct Sink {
     std::string path;
     bool append = false;
-    FILE* file = nullptr;
+    int fd = -1;
     std::vector<char> buffer;
     size_t used = 0;
     bool Flush() {
-      const bool ok = used == 0 || (file && std::fwrite(buffer.data(), 1, used, file) == used);
+      const bool ok = used == 0 || (fd >= 0 && AtomicFile::WriteFully(fd, std::string_view(buffer.data(), used)));
       used = 0;
       return ok;
     }
+    void Close() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
     ~Sink() {
       Flush();
-      if (file) std::fclose(file);
+      Close();
     }
   };
   auto sink = std::make_shared<Sink>();
@@ -66,8 +73,8 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
   request->SetBodySink([sink](long status, int64_t, const char* data, size_t size) {
     if (status >= 400) return false;
     // A whole answer to a ranged request replaces what was there.
-    if (!sink->file) sink->file = std::fopen(sink->path.c_str(), sink->append && status == 206 ? "ab" : "wb");
-    if (!sink->file) return false;
+    if (sink->fd < 0) sink->fd = AtomicFile::OpenForWriting(sink->path, sink->append && status == 206);
+    if (sink->fd < 0) return false;
     while (size > 0) {
       const size_t n = std::min(size, sink->buffer.size() - sink->used);
       std::copy(data, data + n, sink->buffer.data() + sink->used);
@@ -83,7 +90,7 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
   // since reading began, or the caller cancelled.
   auto abort = std::make_shared<std::atomic<bool>>(false);
   Engine::TaskCompletionSource<Ending> answer;
-  std::thread worker([request, answer, abort, duration, this]() mutable {
+  std::thread worker([request, answer, abort, duration = EffectiveDuration(duration), this]() mutable {
     std::mutex m;
     std::optional<WebRequest::Outcome> outcome;
     request->Send([&](const WebRequest::Outcome& o) {
@@ -100,7 +107,7 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
           break;
         }
       }
-      const bool late = duration > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > duration;
+      const bool late = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > duration;
       if (late && !ending.timedOut) {
         ending.timedOut = true;
         request->Abort();
@@ -125,8 +132,7 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
   worker.join();
   // The transfer has ended: nothing writes through the sink any more.
   const bool written = sink->Flush();
-  if (sink->file) std::fclose(sink->file);
-  sink->file = nullptr;
+  sink->Close();
   DownloadHandlerFileRange::CachedBuffer::CollectBuffer(std::move(sink->buffer));
   sink->buffer.clear();
   if (!written && ending.outcome.result == WebRequest::Result::Success)
@@ -137,7 +143,8 @@ Engine::Task<void> WebRequestDownloader::Start(float duration, Engine::Cancellat
   } else if (ending.timedOut) {
     Error = FileDownloadError::Timeout;
   } else if (ending.outcome.result != WebRequest::Result::Success) {
-    Error = FileDownloadError::HttpError;
+    Error = FailureOf(ending.outcome);
+    if (Error == FileDownloadError::Timeout) Error = FileDownloadError::HttpError;  // only the watch times out
   } else {
     CheckUpdateAfterFinish();
   }

@@ -10,6 +10,7 @@ Engine::Task<void> WebScriptHandler::Start(float duration, Engine::CancellationT
   auto request = std::make_shared<Engine::WebRequest>(FileUrl);
   request->SetTimeout(WholeSeconds(duration));
   handler_ = std::make_unique<DownloadHandlerFileRange>(TMPFileLocalPath, *request);
+  if (FileSize > 0) request->SetMaxBytes(static_cast<uint64_t>(FileSize));  // the handler asked for the range
   Engine::TaskCompletionSource<Outcome> answer;
   request->Send([answer](const Outcome& o) mutable { answer.TrySetResult(o); });
   Outcome outcome;
@@ -25,8 +26,7 @@ Engine::Task<void> WebScriptHandler::Start(float duration, Engine::CancellationT
   }
   handler_->Close();
   if (canceled) Error = FileDownloadError::Canceled;
-  else if (outcome.responseCode >= 400) Error = FileDownloadError::HttpError;
-  else if (outcome.result != Engine::WebRequest::Result::Success) Error = FileDownloadError::Timeout;
+  else if (outcome.result != Engine::WebRequest::Result::Success) Error = FailureOf(outcome);
   else CheckUpdateAfterFinish();
   handler_.reset();
   _isDone = true;

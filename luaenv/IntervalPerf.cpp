@@ -4,6 +4,11 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/OnDemandRendering.h"
 #include "platform/engine/Physics.h"
+#include "platform/ui/ListScrolled.h"
+
+std::function<void()> IntervalPerf::SubscribeListScrolled(std::function<void()> handler) {
+  return UIPackage::ListScrolled::Subscribe(std::move(handler));
+}
 
 int32_t IntervalPerf::TmpRenderFrameInterval() {
   if (!_tmpSetted) return RenderFrameInterval;
@@ -14,14 +19,12 @@ int32_t IntervalPerf::TmpRenderFrameInterval() {
 void IntervalPerf::Start() {
   Engine::QualitySettings::vSyncCount = 0;
   Engine::OnDemandRendering::renderFrameInterval = RenderFrameInterval;
-  if (SubscribeListScrolled) {
-    Engine::Ref<IntervalPerf> self(this);
-    unsubscribe_ = SubscribeListScrolled([self] {
-      if (!self) return;
-      self->_tmpRenderFrameInterval = 1;
-      self->_tmpSetted = true;
-    });
-  }
+  Engine::Ref<IntervalPerf> self(this);
+  unsubscribe_ = SubscribeListScrolled([self] {
+    if (!self) return;
+    self->_tmpRenderFrameInterval = 1;
+    self->_tmpSetted = true;
+  });
 }
 
 void IntervalPerf::Update() {

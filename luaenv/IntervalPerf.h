@@ -14,9 +14,9 @@ class IntervalPerf : public Engine::Component {
   static inline bool RenderFrameIntervalEnabled = true;
   static inline bool RenderFrameIntervalGlobalEnabled = true;
 
-  // The UI package's global list-scrolled notification, which the UI side provides: it takes a
-  // handler and returns what removes it. Unset: no list ever reports a scroll.
-  static inline std::function<std::function<void()>(std::function<void()>)> SubscribeListScrolled;
+  // Subscribes to the UI package's global list-scrolled notification (UIPackage::ListScrolled)
+  // for the component's life; what it returns removes the subscription.
+  static std::function<void()> SubscribeListScrolled(std::function<void()> handler);
   // The full frame rate that the throttle divides; the UI layer above owns it (30 when unset).
   static inline std::function<int32_t()> FullFrameRate;
 

@@ -32,6 +32,7 @@ void BundleDownloader::Init(const Utility::AsyncQueue::IQueueItemSource& source,
     return;
   }
   downloader->Initialize(*_fileUrl, *target, *_fileMD5, true);
+  if (files.GetFileSize) downloader->SetFileSize(files.GetFileSize(BundleInfo.BundleName).value_or(0));
   if (downloader->IsSuccessDone()) {
     ResMgr::LogBundleInfo("download bundle exist {0} {1}", BundleInfo.BundleName, BundleInfo.DevicePath);
     state_ = QueueItemState::Finished;
@@ -62,6 +63,9 @@ Engine::Task<bool> BundleDownloader::BeginProcess(Engine::TimeoutController&) {
     case FileDownloadError::Timeout: Log::Error("download bundle error Request Timeout: {0}", *_fileUrl); break;
     case FileDownloadError::Canceled: Log::Error("download bundle error Request Cancel: {0}", *_fileUrl); break;
     case FileDownloadError::MD5NotMatch: Log::Error("download bundle error md5 not match: {0}", *_fileUrl); break;
+    case FileDownloadError::CertificateError:
+      Log::Error("download bundle error certificate refused: {0}", *_fileUrl);
+      break;
     case FileDownloadError::None: break;
   }
   state_ = QueueItemState::Error;

@@ -12,7 +12,8 @@
 
 namespace Halvorn::FileDownloader {
 
-enum class FileDownloadError : int32_t { None = 0, HttpError = 1, Timeout = 2, Canceled = 3, MD5NotMatch = 4 };
+// CertificateError: the server's certificate was refused (retrying will not help).
+enum class FileDownloadError : int32_t { None = 0, HttpError = 1, Timeout = 2, Canceled = 3, MD5NotMatch = 4, CertificateError = 5 };
 
 class IFileDownloader {
  public:
@@ -26,6 +27,9 @@ class IFileDownloader {
   // finished transfer is checked on the main thread first). Ends early with `cancelToken`.
   virtual Engine::Task<void> Start(float duration, Engine::CancellationToken cancelToken) = 0;
   virtual void Reset() = 0;
+  // The file's size as its list gives it, set before Start: the transfer never writes more.
+  // 0 (the default) when it is not known.
+  virtual void SetFileSize(int64_t bytes) = 0;
   virtual bool IsDone() const = 0;
   virtual bool IsSuccessDone() const = 0;
   virtual FileDownloadError DownloadError() const = 0;

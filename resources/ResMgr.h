@@ -144,6 +144,7 @@ class ResMgr : public IAssetBundleSource {
   struct DynamicFileSource {
     std::function<std::optional<std::string>(const std::string& fileName)> GetFilePath;
     std::function<std::optional<std::string>(const std::string& fileName)> GetFileMd5;
+    std::function<std::optional<int64_t>(const std::string& fileName)> GetFileSize;
     std::function<std::unique_ptr<FileDownloader::IFileDownloader>()> CreateDownloader;
   };
   static inline DynamicFileSource DynamicFiles;

@@ -226,6 +226,11 @@ TEST_F(MainTest, AtlasRequestsAskForUiAtlasPaths) {
     EXPECT_FALSE(atlas);  // nothing packed under "uiatlas/icons" here
   });
   EXPECT_EQ(answers, 1);
+  // The request went to exactly that path, not to any path ending in the name.
+  EXPECT_EQ(log.Count("尝试加载不存在的资源:uiatlas/icons"), 1);
+  int asked = 0;
+  for (const auto& e : log.Entries()) asked += e.message.find("icons") != std::string::npos;
+  EXPECT_EQ(asked, 1);
   Engine::Object::DestroyImmediate(DUVuza::Instance.Get());
   EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 0u);
 }

@@ -151,7 +151,8 @@ TEST_F(LogLuaTest, StackFramesExceptionsAndExplicitLevels) {
     end
     Outer()
   )");
-  EXPECT_EQ(capture_.Count("[ERROR]Exception: boom\n\ngame.lua:3\tmain chunk"), 1);
+  EXPECT_EQ(capture_.Count("[ERROR]Exception: boom , stack traceback:\n\tgame.lua:3: in main chunk\n\n"), 1);
+  EXPECT_EQ(capture_.Count("\n\ngame.lua:3\tmain chunk"), 1);
   EXPECT_EQ(capture_.Count("[ERROR]lower\n\ngame.lua:6\tOuter"), 1);
 }
 

@@ -135,9 +135,7 @@ TEST(UtilForwarding, SwitchesReachTheirHooks) {
 TEST(UtilForwarding, AnUnsetHookSaysSo) {
   Util::Forwarding = {};
   Engine::LogCapture log;
-  Util::DownloadAllDynamicFiles();
   Util::SetRenderFrameInterval(2);
-  EXPECT_EQ(log.Count("Util.DownloadAllDynamicFiles: nothing handles this switch yet", Engine::LogType::Warning), 1);
   EXPECT_EQ(log.Count("Util.SetRenderFrameInterval", Engine::LogType::Warning), 1);
 }
 

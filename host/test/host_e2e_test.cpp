@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+
+#include "core/Util.h"
+#include "platform/net/test/support/LoopbackServer.h"
 
 namespace {
 
@@ -152,6 +156,41 @@ TEST(HostEndToEnd, DevelopmentRunnerReloadsFilesChangedInItsFolder) {
   const long frames = std::stol(output.substr(at + 27));
   const double seconds = std::stod(output.substr(output.find('(', at) + 1));
   EXPECT_LE(frames, seconds * 30 + 10) << output;
+}
+
+TEST(HostEndToEnd, LuaFetchesTheOnDemandFilesOfThePackagedList) {
+  const std::string root = FreshData("dynamic");
+  const std::string packaged = root + "/packaged", bundles = "Bundles/Android/";
+  fs::copy(HALVORN_SAMPLE_PACKAGED, packaged, fs::copy_options::recursive);
+  NetTest::LoopbackServer cdn;
+  // The development stage's CDN is the test's own server.
+  std::ifstream in(packaged + "/config.json");
+  const std::string config(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  std::ofstream(packaged + "/config.json") << std::regex_replace(
+      config, std::regex(R"("Hotupdate": "[^"]*")"), "\"Hotupdate\": \"" + cdn.Url("cdn") + "\"");
+  const std::string hello = std::string(3000, 'h') + "ello", sound = "bank";
+  const std::string helloMd5 = Halvorn::Util::md5(hello), soundMd5 = Halvorn::Util::md5(sound);
+  std::ofstream(packaged + "/" + bundles + "dynamicres_version_list", std::ios::binary)
+      << Halvorn::Util::Zip("hello.bytes=" + helloMd5 + "=" + std::to_string(hello.size()) + "\nsoundbanks/a.bnk=" +
+                            soundMd5 + "=4\n");
+  // The installed version (1.0.0) names the CDN folder.
+  const std::string served = "cdn/1.0/" + bundles + "dynamicres/";
+  cdn.Put(served + "hello.bytes." + helloMd5, hello);
+  cdn.Put(served + "soundbanks/a.bnk." + soundMd5, sound);
+  fs::create_directories(packaged + "/LuaPlain");
+  std::ofstream(packaged + "/LuaPlain/init.lua") << "Halvorn.Util.DownloadAllDynamicFiles()\n"
+                                                    "print('on-demand files asked for')\n"
+                                                    "return {}\n";
+  AppRun r = RunApp("--plain-lua --frames 60 --packaged " + packaged + " --data " + root + "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("on-demand files asked for"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("nothing handles this switch"), std::string::npos) << r.output;
+  std::ifstream got(root + "/data/" + bundles + "dynamicres/hello.bytes", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), hello) << r.output;
+  // Sound banks are fetched only when the game asks for one.
+  EXPECT_EQ(cdn.Hits(served + "soundbanks/a.bnk." + soundMd5), 0);
+  EXPECT_FALSE(fs::exists(root + "/data/" + bundles + "dynamicres/soundbanks/a.bnk"));
 }
 
 TEST(HostEndToEnd, ADamagedPreferenceStoreIsReportedAndReplaced) {

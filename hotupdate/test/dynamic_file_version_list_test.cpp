@@ -2,6 +2,9 @@
 // lookups with their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
 #include "hotupdate/DownloadHandlerFileRange.h"
@@ -94,6 +97,50 @@ TEST(DynamicFileVersionList, TheResourceManagerAsksTheCurrentList) {
   EXPECT_TRUE(FileDownloader::IsMd5Text("0123456789ABCDEF0123456789ABCDEF"));
   EXPECT_FALSE(FileDownloader::IsMd5Text(kA + "0"));
   EXPECT_FALSE(FileDownloader::IsMd5Text("0123456789abcdeg0123456789abcdef"));
+}
+
+TEST(DynamicFileVersionList, RemoveOldFilesListsWhatIsMissingAndDropsWhatIsStale) {
+  namespace fs = std::filesystem;
+  TestSupport::StorageEnv env;
+  const std::string right = "right bytes", dyn = "Bundles/Android/dynamicres/";
+  const std::string rightMd5 = Util::md5(right);
+  env.Pkg("Bundles/Android/dynamicres_version_list",
+          Util::Zip("ok=" + rightMd5 + "=11\nstale=" + kA + "=1\nmissing=" + kB + "=1\nfolder=" + kA +
+                    "=1\nsoundbanks/s.bnk=" + kB + "=1\n"));
+  env.Doc(dyn + "ok", right);
+  env.Doc(dyn + "stale", "old");
+  env.Doc(dyn + "soundbanks/s.bnk", "old");
+  fs::create_directories(env.doc + "/" + dyn + "folder/inside");
+  Engine::LogCapture log;
+  DynamicFileVersionList list;
+  list.LoadList("http://cdn");
+  auto missing = list.RemoveOldFiles();
+  std::sort(missing.begin(), missing.end());
+  EXPECT_EQ(missing, (std::vector<std::string>{"folder", "missing", "stale"}));
+  EXPECT_TRUE(fs::exists(env.doc + "/" + dyn + "ok"));
+  EXPECT_FALSE(fs::exists(env.doc + "/" + dyn + "stale"));
+  EXPECT_FALSE(fs::exists(env.doc + "/" + dyn + "folder"));
+  EXPECT_FALSE(fs::exists(env.doc + "/" + dyn + "soundbanks/s.bnk"));  // deleted, fetched only on demand
+  EXPECT_EQ(log.Count("Remove old file: "), 2);
+  EXPECT_FALSE(list.IsValidResPath("a/i18n_res/b"));
+  EXPECT_TRUE(list.IsValidResPath("a/b"));
+}
+
+TEST(DynamicFileVersionList, DownloadAllBeforeAnyInitDoesNothingAndTheSwitchIsWired) {
+  GameVersion::DynamicFileVersion.reset();
+  Util::Forwarding = {};
+  DynamicFileVersionList::InstallResourceSource();
+  ASSERT_TRUE(Util::Forwarding.DownloadAllDynamicFiles);
+  Engine::LogCapture log;
+  Util::DownloadAllDynamicFiles();  // no list yet
+  GameVersion::DynamicFileVersion = std::make_shared<DynamicFileVersionList>();
+  GameVersion::DynamicFileVersion->_filesToDownload = {"x"};
+  Util::DownloadAllDynamicFiles();  // a list that never ran Init
+  EXPECT_EQ(log.Count("nothing handles this switch"), 0);
+  EXPECT_EQ(log.Count("DownloadDynamicFile"), 0);
+  GameVersion::DynamicFileVersion.reset();
+  Util::Forwarding = {};
+  ResMgr::DynamicFiles = {};
 }
 
 }  // namespace

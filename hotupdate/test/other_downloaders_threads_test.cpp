@@ -90,6 +90,50 @@ TYPED_TEST(OtherDownloaderTest, FailedTransfers) {
   EXPECT_TRUE(fs::exists(this->temp));
 }
 
+TYPED_TEST(OtherDownloaderTest, RefusedAnswersKeepThePartialFileAsItWas) {
+  LoopbackServer server;
+  server.Put("clip", this->body);
+  for (auto faults : {LoopbackServer::Faults::Status(204), LoopbackServer::Faults::Status(302),
+                      LoopbackServer::Faults::RangeFrom(7), LoopbackServer::Faults::Status(400)}) {
+    server.SetFaults("clip", faults);
+    TestSupport::WriteRaw(this->temp, this->body.substr(0, 1000));
+    TypeParam d;
+    d.Initialize(server.Url("clip"), this->target, this->md5, true);
+    EXPECT_EQ(this->Run(d), FileDownloadError::HttpError);
+    EXPECT_EQ(Util::GetFileBytes(this->temp), this->body.substr(0, 1000));
+  }
+  // A whole answer to the range replaces the partial file.
+  server.SetFaults("clip", LoopbackServer::Faults::IgnoreRange());
+  TypeParam d;
+  d.Initialize(server.Url("clip"), this->target, this->md5, true);
+  EXPECT_EQ(this->Run(d), FileDownloadError::None);
+  EXPECT_EQ(Util::GetFileBytes(this->target), this->body);
+}
+
+TYPED_TEST(OtherDownloaderTest, TheListsSizeBoundsTheTransferAndLinksAreRefused) {
+  LoopbackServer server;
+  server.SetFaults("clip", LoopbackServer::Faults::Endless());
+  TypeParam endless;
+  endless.Initialize(server.Url("clip"), this->target, this->md5, true);
+  endless.SetFileSize(4096);
+  EXPECT_EQ(this->Run(endless), FileDownloadError::HttpError);
+  EXPECT_FALSE(fs::exists(this->temp));
+
+  server.ClearFaults();
+  server.Put("clip", this->body);
+  fs::create_directories(fs::path(this->temp).parent_path());
+  TestSupport::WriteRaw(this->dir + "/outside", "keep");
+  fs::create_symlink(this->dir + "/outside", this->temp);
+  TypeParam linked;
+  linked.Initialize(server.Url("clip"), this->target, this->md5, true);
+  // Refused, or the link removed and the file fetched anew: never written through.
+  if (this->Run(linked) == FileDownloadError::None) {
+    EXPECT_EQ(Util::GetFileBytes(this->target), this->body);
+  }
+  EXPECT_EQ(Util::GetFileBytes(this->dir + "/outside"), "keep");
+  EXPECT_FALSE(fs::is_symlink(this->target));
+}
+
 TYPED_TEST(OtherDownloaderTest, ACancellationEndsCanceled) {
   LoopbackServer server;
   server.SetFaults("clip", LoopbackServer::Faults::Stall());

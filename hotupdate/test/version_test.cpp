@@ -84,6 +84,28 @@ TEST(FileVersionList, ParsesLines) {
             FileVersionList::parse("http://h//", "n=" + kA + "=1").at("n").Url);
 }
 
+TEST(FileVersionList, SizesAreWholeNumbersFromZeroOn) {
+  struct Case {
+    const char* size;
+    std::optional<int64_t> parsed;  // none: the line is skipped
+  } cases[] = {
+      {"-5", std::nullopt}, {"+5", std::nullopt}, {"-0", std::nullopt}, {" -1 ", std::nullopt},
+      {"9223372036854775808", std::nullopt}, {"5x", std::nullopt}, {"0x10", std::nullopt},
+      {"0", 0}, {"", 0}, {" 7 ", 7}, {"9223372036854775807", INT64_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Engine::LogCapture log;
+    const auto entries = FileVersionList::ParseVersionListText("a=" + kA + "=" + c.size + "\n", "");
+    EXPECT_EQ(entries.count("a"), c.parsed ? 1u : 0u);
+    if (c.parsed) {
+      EXPECT_EQ(entries.at("a").Size, *c.parsed);
+    } else {
+      EXPECT_EQ(log.Count("Invalid file info: a"), 1);
+    }
+  }
+}
+
 TEST(FileVersionList, WritesWhatItReads) {
   std::vector<FileVersion> entries = {{"z/b", "", kB, 5, 0}, {"a", "", kA, 0, 0}};
   EXPECT_EQ(FileVersionList::ToText(entries), "a=" + kA + "=0\nz/b=" + kB + "=5\n");

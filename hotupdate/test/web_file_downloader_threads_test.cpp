@@ -12,6 +12,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TaskScheduler.h"
 #include "platform/net/test/support/LoopbackServer.h"
+#include "platform/net/test/support/TestCertificates.h"
 #include "resources/ResMgr.h"
 
 namespace Halvorn::FileDownloader {
@@ -135,6 +136,113 @@ TEST_F(WebFileDownloaderTest, EveryFailureEndsDone) {
   unreachable.Initialize("http://127.0.0.1:1/clip", target, md5, true);
   Finish(unreachable);
   EXPECT_EQ(unreachable.DownloadError(), FileDownloadError::Timeout);
+}
+
+TEST_F(WebFileDownloaderTest, OnlyA200OrA206WhereThePartialFileEndsIsTheFile) {
+  LoopbackServer server;
+  server.Put("clip", body);
+  struct Case {
+    const char* what;
+    LoopbackServer::Faults faults;
+  } cases[] = {
+      {"no content", LoopbackServer::Faults::Status(204)},
+      {"not modified", LoopbackServer::Faults::Status(304)},
+      {"a redirect without a location", LoopbackServer::Faults::Status(302)},
+      {"a range from elsewhere", LoopbackServer::Faults::RangeFrom(10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.SetFaults("clip", c.faults);
+    TestSupport::WriteRaw(temp, body.substr(0, 1000));
+    WebFileDownloader d;
+    d.Initialize(server.Url("clip"), target, md5, true);
+    Finish(d);
+    EXPECT_TRUE(d.IsDone());
+    EXPECT_EQ(d.DownloadError(), FileDownloadError::HttpError);
+    EXPECT_EQ(Util::GetFileBytes(temp), body.substr(0, 1000));  // kept for the next attempt
+    EXPECT_FALSE(fs::exists(target));
+  }
+  // The next attempt against a sound server resumes it.
+  server.ClearFaults();
+  WebFileDownloader d;
+  d.Initialize(server.Url("clip"), target, md5, true);
+  Finish(d);
+  EXPECT_TRUE(d.IsSuccessDone());
+  EXPECT_EQ(Util::GetFileBytes(target), body);
+}
+
+TEST_F(WebFileDownloaderTest, TheListsSizeBoundsTheTransfer) {
+  LoopbackServer server;
+  server.SetFaults("clip", LoopbackServer::Faults::Endless());
+  WebFileDownloader d;
+  d.Initialize(server.Url("clip"), target, md5, true);
+  d.SetFileSize(static_cast<int64_t>(body.size()));
+  Finish(d);
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::HttpError);
+  EXPECT_FALSE(fs::exists(temp));  // not the listed file: nothing kept to resume
+  EXPECT_FALSE(fs::exists(target));
+  // The exact size passes.
+  server.ClearFaults();
+  server.Put("clip", body);
+  WebFileDownloader exact;
+  exact.Initialize(server.Url("clip"), target, md5, true);
+  exact.SetFileSize(static_cast<int64_t>(body.size()));
+  Finish(exact);
+  EXPECT_TRUE(exact.IsSuccessDone());
+}
+
+TEST(WebFileDownloaderDuration, NoDurationIsTheDefaultTimeOutNeverNone) {
+  EXPECT_EQ(WholeSeconds(0.f), 40);
+  EXPECT_EQ(WholeSeconds(-3.f), 40);
+  EXPECT_EQ(WholeSeconds(0.2f), 1);
+  EXPECT_EQ(WholeSeconds(12.7f), 12);
+  EXPECT_EQ(EffectiveDuration(0.f), StaticSetting::defaultTimeout);
+  EXPECT_EQ(EffectiveDuration(0.5f), 0.5f);
+}
+
+TEST_F(WebFileDownloaderTest, AnUntrustedCertificateIsACertificateError) {
+  fs::create_directories(dir + "/ca");
+  fs::create_directories(dir + "/other");
+  const auto certs = NetTest::TestCertificates::Make(dir + "/ca");
+  const auto foreign = NetTest::TestCertificates::Make(dir + "/other", true);
+  Engine::WebRequest::SetCaBundle(certs.caFile);
+  LoopbackServer impostor(foreign.certFile, foreign.keyFile);
+  impostor.Put("clip", body);
+  Engine::LogCapture log;
+  WebFileDownloader d;
+  d.Initialize(impostor.Url("clip", "https"), target, md5, true);
+  Finish(d);
+  Engine::WebRequest::SetCaBundle("");
+  EXPECT_EQ(d.DownloadError(), FileDownloadError::CertificateError);
+  EXPECT_EQ(log.Count("the certificate was refused", Engine::LogType::Error), 1);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(WebFileDownloaderTest, LinksPlantedAtItsFilesLeadNothingOutside) {
+  LoopbackServer server;
+  server.Put("clip", body);
+  const std::string outside = dir + "/outside";
+  TestSupport::WriteRaw(outside, "keep");
+  // A link at the temporary name: never written through, never reported as a success.
+  fs::create_symlink(outside, temp);
+  WebFileDownloader d;
+  d.Initialize(server.Url("clip"), target, md5, true);
+  Finish(d);
+  EXPECT_FALSE(d.IsSuccessDone());
+  EXPECT_EQ(Util::GetFileBytes(outside), "keep");
+  EXPECT_EQ(server.Ranges("clip"), std::vector<std::string>{""});  // a link is no partial file
+  fs::remove(temp);
+  // A link at the target pointing at a file with the right bytes is no finished download: it is
+  // replaced by the downloaded file.
+  TestSupport::WriteRaw(outside, body);
+  fs::create_symlink(outside, target);
+  WebFileDownloader again;
+  again.Initialize(server.Url("clip"), target, md5, true);
+  EXPECT_FALSE(again.IsDone());
+  Finish(again);
+  EXPECT_TRUE(again.IsSuccessDone());
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(Util::GetFileBytes(target), body);
 }
 
 TEST_F(WebFileDownloaderTest, ACancellationKeepsThePartialFile) {

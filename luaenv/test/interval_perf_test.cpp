@@ -12,6 +12,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/OnDemandRendering.h"
 #include "platform/engine/Physics.h"
+#include "platform/ui/ListScrolled.h"
 #include "ui/FUIUtils.h"
 
 namespace Halvorn::AppTest {
@@ -20,15 +21,6 @@ namespace {
 using Engine::Application;
 using Engine::Input;
 
-// A stand-in for the UI package's global list-scrolled notification.
-struct ListScrolls {
-  std::map<int, std::function<void()>> handlers;
-  int next = 0;
-  void Scroll() {
-    auto copy = handlers;
-    for (auto& [id, h] : copy) h();
-  }
-};
 
 class IntervalPerfTest : public AppFixture {
  protected:
@@ -38,17 +30,11 @@ class IntervalPerfTest : public AppFixture {
     IntervalPerf::RenderFrameInterval = 1;
     IntervalPerf::RenderFrameIntervalEnabled = true;
     IntervalPerf::RenderFrameIntervalGlobalEnabled = true;
-    IntervalPerf::SubscribeListScrolled = [this](std::function<void()> h) {
-      const int id = scrolls.next++;
-      scrolls.handlers[id] = std::move(h);
-      return std::function<void()>([this, id] { scrolls.handlers.erase(id); });
-    };
     UI::FUIUtils::SetFrameRate(30);
     Engine::QualitySettings::vSyncCount = 1;
     Engine::Physics::autoSimulation = true;
   }
   void TearDown() override {
-    IntervalPerf::SubscribeListScrolled = nullptr;
     IntervalPerf::RenderFrameInterval = 1;
     IntervalPerf::RenderFrameIntervalEnabled = true;
     IntervalPerf::RenderFrameIntervalGlobalEnabled = true;
@@ -61,7 +47,6 @@ class IntervalPerfTest : public AppFixture {
     Frames(1, 1.0 / 30);
     return Application::targetFrameRate;
   }
-  ListScrolls scrolls;
 };
 
 TEST_F(IntervalPerfTest, IdleHalvesTheRateATouchRestoresIt) {
@@ -104,26 +89,28 @@ TEST_F(IntervalPerfTest, EitherSwitchOffGivesTheFullRate) {
 
 TEST_F(IntervalPerfTest, AListScrollGivesOneFullRateFrame) {
   IntervalPerf::RenderFrameInterval = 2;
+  const size_t before = UIPackage::ListScrolled::Count();
   IntervalPerf* perf = Throttle();
   EXPECT_EQ(Frame(), 15);
-  scrolls.Scroll();
+  EXPECT_EQ(UIPackage::ListScrolled::Count(), before + 1) << "subscribed to the UI package's notification";
+  UIPackage::ListScrolled::Raise();
   EXPECT_EQ(Frame(), 30);
   EXPECT_EQ(Frame(), 15);
   // A scroll under a finger waits for the first idle frame.
   Input::SetTouch(0, {1, 1});
   EXPECT_EQ(Frame(), 30);
-  scrolls.Scroll();
+  UIPackage::ListScrolled::Raise();
   EXPECT_EQ(Frame(), 30);
   Input::EndTouch(0);
   EXPECT_EQ(Frame(), 30);
   EXPECT_EQ(Frame(), 30) << "the pending override, consumed on the first idle frame";
   EXPECT_EQ(Frame(), 15);
-  scrolls.Scroll();
+  UIPackage::ListScrolled::Raise();
   EXPECT_EQ(perf->TmpRenderFrameInterval(), 1);
   EXPECT_EQ(perf->TmpRenderFrameInterval(), 2) << "read once";
   Engine::Object::Destroy(perf->gameObject());
   Frame();
-  EXPECT_TRUE(scrolls.handlers.empty()) << "unsubscribed when destroyed";
+  EXPECT_EQ(UIPackage::ListScrolled::Count(), before) << "unsubscribed when destroyed";
 }
 
 TEST_F(IntervalPerfTest, TheTargetIsWrittenOnlyWhenTheIntervalChanges) {

@@ -1,13 +1,19 @@
 #include "platform/net/WebRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +31,8 @@ struct Transfer {
   std::string url;
   std::vector<std::string> headers;
   int timeoutSeconds = 0;
+  std::optional<uint64_t> rangeFrom;
+  uint64_t maxBytes = 0;
   std::string path;  // empty: the body is kept in memory
   bool append = false;
   bool post = false;
@@ -43,17 +51,21 @@ struct Transfer {
   // The worker's part.
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
-  FILE* file = nullptr;
+  int fd = -1;
   bool decided = false;  // whether the body is written, known at its first byte
   bool discard = false;
+  std::string refusal;  // why a download does not take the answer, "" when it does
   bool fileFailed = false;
+  std::string fileError;
+  uint64_t base = 0;  // the bytes before the body in the content: the range's offset for a 206
+  uint64_t passedBound = 0;  // the bound on the body that the answer passed, 0 while none
   uint64_t written = 0;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() { Close(); }
   void Close() {
-    if (file) std::fclose(file);
-    file = nullptr;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
     if (headerList) curl_slist_free_all(headerList);
     headerList = nullptr;
     if (easy) curl_easy_cleanup(easy);
@@ -76,8 +88,56 @@ std::string& CaBundle() {
   return path;
 }
 
-// Opens the file as the answer's status says, at the first body byte (or at the end of a 2xx
-// answer without body).
+bool IsDownload(const Transfer& t) { return !t.path.empty() || static_cast<bool>(t.sink); }
+
+// Why a download may not take this answer as its content; "" when it may: 200, or 206 starting
+// at the offset asked for.
+std::string Refusal(Transfer& t, long code) {
+  const uint64_t from = t.rangeFrom.value_or(0);
+  if (code == 200) return "";
+  if (code == 206) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(t.easy, "Content-Range", 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header)
+      return "HTTP 206 without a Content-Range";
+    const std::string_view value(header->value);
+    uint64_t start = 0;
+    const size_t digits = value.find_first_of("0123456789");
+    const bool parsed = value.starts_with("bytes ") && digits != std::string_view::npos &&
+                        std::from_chars(value.data() + digits, value.data() + value.size(), start).ec == std::errc();
+    if (!parsed) return "HTTP 206 with the Content-Range \"" + std::string(value) + "\"";
+    if (start != from)
+      return "HTTP 206 from byte " + std::to_string(start) + ", asked for byte " + std::to_string(from);
+    return "";
+  }
+  if (code >= 300 && code < 400) return "HTTP " + std::to_string(code) + " (a redirect without a location)";
+  return "HTTP " + std::to_string(code);
+}
+
+// Opens the download file without following a link: a 206 to an appending download continues it
+// (it must hold exactly the bytes before the range); any other accepted answer replaces its content.
+void OpenFile(Transfer& t, long code) {
+  std::error_code ec;
+  const auto parent = std::filesystem::path(t.path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  const uint64_t from = t.rangeFrom.value_or(0);
+  const bool append = t.append && code == 206;
+  t.fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+  if (t.fd < 0) {
+    t.fileFailed = true;
+    t.fileError = "cannot write " + t.path + ": " + std::strerror(errno);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode) || (append && static_cast<uint64_t>(st.st_size) != from)) {
+    t.fileFailed = true;
+    t.fileError = "cannot write " + t.path + ": it is no longer the partial file the range continues";
+    ::close(t.fd);
+    t.fd = -1;
+  }
+}
+
+// Decides what becomes of the body as the answer's status says, at its first byte (or at the end
+// of an answer without body).
 void Decide(Transfer& t) {
   t.decided = true;
   long code = 0;
@@ -85,16 +145,25 @@ void Decide(Transfer& t) {
   curl_off_t length = -1;
   curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length > 0) t.expected = static_cast<uint64_t>(length);
-  if (t.path.empty() || t.sink) return;  // kept in memory or handed over, whatever the status
-  if (code < 200 || code >= 300) {
+  if (!IsDownload(t)) return;  // kept in memory, whatever the status
+  t.refusal = Refusal(t, code);
+  if (!t.refusal.empty()) {
     t.discard = true;
     return;
   }
-  std::error_code ec;
-  const auto parent = std::filesystem::path(t.path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  t.file = std::fopen(t.path.c_str(), t.append && code == 206 ? "ab" : "wb");
-  if (!t.file) t.fileFailed = true;
+  if (t.append && code == 206) t.base = t.rangeFrom.value_or(0);
+  if (!t.sink) OpenFile(t, code);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -102,6 +171,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   if (!t.decided) Decide(t);
   t.received += bytes;
+  if (t.discard) return bytes;
+  if (t.maxBytes > 0 && t.base + t.written + bytes > t.maxBytes) {
+    t.passedBound = t.maxBytes;
+    return 0;  // curl ends the transfer with a write error
+  }
   if (t.sink) {
     long code = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
@@ -109,27 +183,39 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (!t.sink(code, static_cast<int64_t>(length), data, bytes)) {
       t.fileFailed = true;
+      t.fileError = "the body was refused";
       return 0;
     }
     t.written += bytes;
     return bytes;
   }
-  if (t.discard) return bytes;
   if (t.path.empty()) {
     if (t.memory.size() + bytes > WebRequest::MaxBodyBytes) {
-      t.fileFailed = true;
+      t.passedBound = WebRequest::MaxBodyBytes;
       return 0;
     }
     t.memory.append(data, bytes);
     t.written += bytes;
     return bytes;
   }
-  if (!t.file || std::fwrite(data, 1, bytes, t.file) != bytes) {
+  if (t.fd < 0 || !WriteAll(t.fd, data, bytes)) {
+    if (!t.fileFailed) t.fileError = "cannot write " + t.path + ": " + std::strerror(errno);
     t.fileFailed = true;
     return 0;  // curl ends the transfer with a write error
   }
   t.written += bytes;
   return bytes;
+}
+
+bool IsCertificateError(CURLcode code) {
+  return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+         code == CURLE_SSL_INVALIDCERTSTATUS || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+bool IsHttps(const std::string& url) {
+  return url.size() > 6 && std::equal(url.begin(), url.begin() + 6, "https:", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
@@ -143,22 +229,29 @@ WebRequest::Outcome OutcomeOf(Transfer& t, CURLcode code) {
     o.error = "aborted";
     return o;
   }
+  if (code == CURLE_OK && !t.decided) Decide(t);  // an empty body still decides the file's content
+  if (!t.refusal.empty()) {
+    o.result = WebRequest::Result::ProtocolError;
+    o.error = t.refusal;
+    return o;
+  }
+  if (t.passedBound > 0 || t.fileFailed) {
+    o.result = WebRequest::Result::DataProcessingError;
+    o.tooLong = t.passedBound > 0;
+    o.error = t.passedBound > 0 ? "answer longer than the allowed " + std::to_string(t.passedBound) + " bytes" : t.fileError;
+    return o;
+  }
   if (code == CURLE_OK) {
-    if (!t.decided) Decide(t);  // an empty 2xx body still sets the file's content
-    if (t.fileFailed) {
-      o.result = WebRequest::Result::DataProcessingError;
-      o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
-    } else {
-      o.result = o.responseCode >= 400 ? WebRequest::Result::ProtocolError : WebRequest::Result::Success;
-      if (o.responseCode >= 400) o.error = "HTTP " + std::to_string(o.responseCode);
-    }
+    o.result = o.responseCode >= 400 ? WebRequest::Result::ProtocolError : WebRequest::Result::Success;
+    if (o.responseCode >= 400) o.error = "HTTP " + std::to_string(o.responseCode);
     return o;
   }
   o.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+  o.certificateError = IsCertificateError(code);
   o.result = code == CURLE_WRITE_ERROR ? WebRequest::Result::DataProcessingError : WebRequest::Result::ConnectionError;
   o.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-  if (t.fileFailed)
-    o.error = t.sink ? "the body was refused" : t.path.empty() ? "answer longer than the allowed size" : "cannot write " + t.path;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && IsHttps(t.url) && o.responseCode >= 300 && o.responseCode < 400)
+    o.error = "a redirect from https to another scheme was refused: " + o.error;
   return o;
 }
 
@@ -219,7 +312,8 @@ class Worker {
     curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Once secure, a transfer stays secure: no redirect from https down to http.
+    curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(t.url) ? "https" : "http,https");
     curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(t.easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -302,6 +396,13 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 }
 
 void WebRequest::SetTimeout(int seconds) { transfer_->timeoutSeconds = seconds; }
+
+void WebRequest::SetRange(uint64_t from) {
+  transfer_->rangeFrom = from;
+  SetRequestHeader("Range", "bytes=" + std::to_string(from) + "-");
+}
+
+void WebRequest::SetMaxBytes(uint64_t bytes) { transfer_->maxBytes = bytes; }
 
 void WebRequest::SetDownloadFile(std::string path, bool append) {
   transfer_->path = std::move(path);

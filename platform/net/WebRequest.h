@@ -5,12 +5,16 @@
 //
 // HTTPS certificates and host names are always verified, against the system's certificate
 // authorities or the bundle set with SetCaBundle (tests use an authority of their own). Redirects
-// are followed, to http and https only.
+// are followed, to http and https only; a redirect from https to http is refused (a connection
+// error). A refused certificate ends as a connection error with `certificateError` set.
 //
-// Body and file: with a download file, a 2xx answer is written to it: appended to what the file
-// holds when `append` is set and the answer is 206 Partial Content, replacing its content for any
-// other 2xx answer (a server that ignores a Range header sends the whole file). Other answers write
-// nothing, so an error page never lands in the file.
+// Downloads (a download file or a body sink): only 200, or 206 whose Content-Range starts at the
+// offset asked for with SetRange, is the file's content; any other answer (204, 304, a redirect
+// without a location, a 206 elsewhere, every error) writes nothing and ends as a protocol error, so
+// an error page never lands in the file and a partial file is never appended at the wrong place.
+// With `append`, a 206 is appended to the file (which must hold exactly the offset's bytes);
+// otherwise, and for a 200, the answer replaces the file's content. The file is opened without following a link: a link at its name fails the transfer.
+// SetMaxBytes bounds the bytes one transfer may write.
 //
 // Without a download file the body of every answer (error pages included) is kept in memory, up to
 // MaxBodyBytes; a longer one fails as a data-processing error.
@@ -39,6 +43,8 @@ class WebRequest {
     long responseCode = 0;    // 0 when no answer came
     bool timedOut = false;    // the time-out ended the transfer
     bool aborted = false;     // Abort ended it
+    bool certificateError = false;  // the peer's certificate or host name was refused
+    bool tooLong = false;     // the body passed the bound of SetMaxBytes (or MaxBodyBytes)
     uint64_t bytesWritten = 0;  // body bytes written to the file by this transfer
     std::string error;        // what went wrong, empty on success
     std::string body;         // the answer's body, when no download file was set
@@ -55,12 +61,18 @@ class WebRequest {
   void SetRequestHeader(const std::string& name, const std::string& value);
   // Seconds the whole transfer may take; 0 (the default) for no limit.
   void SetTimeout(int seconds);
+  // Asks for the body from byte `from` on ("Range: bytes=<from>-"); a 206 answer must start there.
+  void SetRange(uint64_t from);
+  // The most bytes the content may have, the bytes before a 206's range included; a longer body
+  // fails the transfer as a data-processing error once the bound is passed (what came before it
+  // stays written). 0 (the default) for no bound.
+  void SetMaxBytes(uint64_t bytes);
   // Gives up when fewer than `bytesPerSecond` arrive for `seconds` in a row (a stalled peer).
   void SetLowSpeedLimit(int bytesPerSecond, int seconds);
   void SetDownloadFile(std::string path, bool append);
-  // Hands every body chunk to `sink` instead of a file or memory, on the worker thread, with the
-  // answer's status and announced length (-1 when unknown); a false return ends the transfer as a
-  // data-processing error.
+  // Hands every body chunk of an accepted answer (above) to `sink` instead of a file or memory, on
+  // the worker thread, with the answer's status and announced length (-1 when unknown); a false
+  // return ends the transfer as a data-processing error.
   using BodySink = std::function<bool(long status, int64_t contentLength, const char* data, size_t size)>;
   void SetBodySink(BodySink sink);
   // Makes the request a POST of these bytes (possibly none).

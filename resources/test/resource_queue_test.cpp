@@ -78,6 +78,8 @@ class HeldDownloader : public FileDownloader::IFileDownloader {
     return transfer_.Task();
   }
   void Reset() override {}
+  void SetFileSize(int64_t bytes) override { size = bytes; }
+  int64_t size = -1;
   bool IsDone() const override { return done_; }
   bool IsSuccessDone() const override { return done_; }
   FileDownloader::FileDownloadError DownloadError() const override { return FileDownloader::FileDownloadError::None; }
@@ -206,6 +208,7 @@ TEST_F(ResourceQueueTest, FiveDownloadsRunFourAtATime) {
   HeldDownloader::started.clear();
   ResMgr::DynamicFiles.GetFilePath = [](const std::string& name) { return "http://127.0.0.1:9/" + name; };
   ResMgr::DynamicFiles.GetFileMd5 = [](const std::string&) { return std::string("0123456789abcdef0123456789abcdef"); };
+  ResMgr::DynamicFiles.GetFileSize = [](const std::string& name) { return int64_t(1000) + name.back() - '0'; };
   ResMgr::DynamicFiles.CreateDownloader = [] { return std::make_unique<HeldDownloader>(); };
   std::vector<Engine::Task<bool>> downloads;
   for (int i = 0; i < 5; ++i)
@@ -213,6 +216,7 @@ TEST_F(ResourceQueueTest, FiveDownloadsRunFourAtATime) {
   StartPump();
   Frames(3);
   ASSERT_EQ(HeldDownloader::started.size(), 4u);
+  for (auto* d : HeldDownloader::started) EXPECT_GE(d->size, 1000);  // the list's size bounds each transfer
   HeldDownloader::started[2]->Finish();
   Frames(1);
   EXPECT_TRUE(downloads[2].IsCompleted());

@@ -92,7 +92,7 @@ TEST_F(WebRequestTest, TheFileGrowsOnlyWithPartialContent) {
     const std::string file = dir + "/f";
     Write(file, body.substr(0, 1000));
     WebRequest request(server.Url("f"));
-    request.SetRequestHeader("Range", "bytes=1000-");
+    request.SetRange(1000);
     request.SetDownloadFile(file, c.append);
     const Outcome o = Fetch(request);
     EXPECT_EQ(o.result, Result::Success) << c.what;
@@ -229,8 +229,119 @@ TEST_F(WebRequestTest, HttpsIsCheckedAgainstTheGivenAuthority) {
   // A certificate from another authority is refused, and nothing is written.
   const Outcome forged = get(impostor, dir + "/forged");
   EXPECT_EQ(forged.result, Result::ConnectionError);
+  EXPECT_TRUE(forged.certificateError) << forged.error;
+  EXPECT_FALSE(forged.timedOut);
   EXPECT_FALSE(fs::exists(dir + "/forged"));
   EXPECT_EQ(impostor.Hits("f"), 0);
+}
+
+TEST_F(WebRequestTest, DownloadsTakeOnlyA200OrA206AtTheOffsetAskedFor) {
+  const std::string body = Bytes(5000);
+  struct Case {
+    const char* what;
+    LoopbackServer::Faults faults;
+    long code;
+  } cases[] = {
+      {"no content", LoopbackServer::Faults::Status(204), 204},
+      {"not modified", LoopbackServer::Faults::Status(304), 304},
+      {"a redirect without a location", LoopbackServer::Faults::Status(302), 302},
+      {"a range from elsewhere", LoopbackServer::Faults::RangeFrom(200), 206},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    server.Put("f", body);
+    server.SetFaults("f", c.faults);
+    const std::string file = dir + "/f";
+    Write(file, body.substr(0, 1000));
+    WebRequest toFile(server.Url("f"));
+    toFile.SetRange(1000);
+    toFile.SetDownloadFile(file, true);
+    const Outcome o = Fetch(toFile);
+    EXPECT_EQ(o.result, Result::ProtocolError);
+    EXPECT_EQ(o.responseCode, c.code);
+    EXPECT_FALSE(o.error.empty());
+    EXPECT_EQ(Read(file), body.substr(0, 1000));
+
+    WebRequest toSink(server.Url("f"));
+    toSink.SetRange(1000);
+    size_t handed = 0;
+    toSink.SetBodySink([&](long, int64_t, const char*, size_t size) {
+      handed += size;
+      return true;
+    });
+    EXPECT_EQ(Fetch(toSink).result, Result::ProtocolError);
+    EXPECT_EQ(handed, 0u);
+  }
+}
+
+TEST_F(WebRequestTest, TheSizeBoundEndsAnEndlessBody) {
+  LoopbackServer server;
+  server.SetFaults("f", LoopbackServer::Faults::Endless());
+  WebRequest request(server.Url("f"));
+  request.SetMaxBytes(200000);
+  request.SetDownloadFile(dir + "/f", false);
+  const Outcome o = Fetch(request);
+  EXPECT_EQ(o.result, Result::DataProcessingError);
+  EXPECT_TRUE(o.tooLong);
+  EXPECT_LE(fs::file_size(dir + "/f"), 200000u);
+
+  // The bytes before a resumed range count against the bound.
+  server.Put("g", Bytes(3000));
+  Write(dir + "/g", Bytes(3000).substr(0, 1000));
+  WebRequest resumed(server.Url("g"));
+  resumed.SetRange(1000);
+  resumed.SetMaxBytes(2500);
+  resumed.SetDownloadFile(dir + "/g", true);
+  EXPECT_TRUE(Fetch(resumed).tooLong);
+  EXPECT_LE(fs::file_size(dir + "/g"), 2500u);
+  WebRequest exact(server.Url("g"));
+  exact.SetMaxBytes(3000);
+  exact.SetDownloadFile(dir + "/g", false);
+  EXPECT_EQ(Fetch(exact).result, Result::Success);
+  EXPECT_EQ(Read(dir + "/g"), Bytes(3000));
+}
+
+TEST_F(WebRequestTest, ALinkAtTheDownloadFileIsNeverFollowed) {
+  LoopbackServer server;
+  server.Put("f", Bytes(2000));
+  Write(dir + "/outside", "keep");
+  fs::create_directories(dir + "/doc");
+  fs::create_symlink(dir + "/outside", dir + "/doc/f.tmp");
+  for (bool append : {false, true}) {
+    WebRequest request(server.Url("f"));
+    request.SetDownloadFile(dir + "/doc/f.tmp", append);
+    const Outcome o = Fetch(request);
+    EXPECT_EQ(o.result, Result::DataProcessingError) << append;
+    EXPECT_EQ(Read(dir + "/outside"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir + "/doc/f.tmp"));
+  }
+}
+
+TEST_F(WebRequestTest, HttpsNeverRedirectsDownToHttp) {
+  const auto certs = NetTest::TestCertificates::Make(dir);
+  WebRequest::SetCaBundle(certs.caFile);
+  LoopbackServer plain;
+  plain.Put("f", "in the clear");
+  LoopbackServer secure(certs.certFile, certs.keyFile);
+  secure.Put("f", "secure");
+  secure.SetFaults("down", LoopbackServer::Faults::RedirectTo(plain.Url("f")));
+  secure.SetFaults("along", LoopbackServer::Faults::RedirectTo(secure.Url("f", "https")));
+  WebRequest down(secure.Url("down", "https"));
+  down.SetDownloadFile(dir + "/down", false);
+  const Outcome refused = Fetch(down);
+  EXPECT_EQ(refused.result, Result::ConnectionError);
+  EXPECT_EQ(plain.Hits("f"), 0);
+  EXPECT_FALSE(fs::exists(dir + "/down"));
+  WebRequest along(secure.Url("along", "https"));
+  along.SetDownloadFile(dir + "/along", false);
+  EXPECT_EQ(Fetch(along).result, Result::Success);
+  EXPECT_EQ(Read(dir + "/along"), "secure");
+  // Plain http may still be redirected to either.
+  plain.SetFaults("up", LoopbackServer::Faults::RedirectTo(plain.Url("f")));
+  WebRequest up(plain.Url("up"));
+  up.SetDownloadFile(dir + "/up", false);
+  EXPECT_EQ(Fetch(up).result, Result::Success);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ class LoopbackServer {
     bool ignoreRange = false;        // answer 200 with the whole file
     std::optional<int> status;       // answer this status with a short text body
     bool stall = false;              // send nothing until the server stops
+    std::optional<size_t> rangeStart;  // answer a range with 206 from this byte instead
+    bool endless = false;            // answer 200 with a body that never ends
+    std::optional<std::string> redirectTo;  // answer 302 with this location
 
     static Faults Cut(size_t bytes) {
       Faults f;
@@ -37,6 +40,21 @@ class LoopbackServer {
     static Faults Status(int status) {
       Faults f;
       f.status = status;
+      return f;
+    }
+    static Faults RangeFrom(size_t byte) {
+      Faults f;
+      f.rangeStart = byte;
+      return f;
+    }
+    static Faults Endless() {
+      Faults f;
+      f.endless = true;
+      return f;
+    }
+    static Faults RedirectTo(std::string url) {
+      Faults f;
+      f.redirectTo = std::move(url);
       return f;
     }
     static Faults Stall() {
@@ -133,15 +151,34 @@ class LoopbackServer {
       });
       return;
     }
+    if (faults.redirectTo) {
+      res.set_redirect(*faults.redirectTo);
+      return;
+    }
+    if (faults.endless) {
+      res.status = 200;
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        static const std::string block(65536, 'e');
+        return !stopping_ && sink.write(block.data(), block.size());
+      });
+      return;
+    }
     if (faults.status || !found) {
       res.status = faults.status.value_or(404);
-      res.set_content("error page", "text/plain");
+      // Chunked, so the library never answers a Range itself; 204 and 304 carry no body at all.
+      if (res.status != 204 && res.status != 304)
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+          sink.write("error page", 10);
+          sink.done();
+          return true;
+        });
       return;
     }
     const std::string range = req.get_header_value("Range");
     size_t from = 0;
     if (!range.empty() && !faults.ignoreRange && range.rfind("bytes=", 0) == 0) {
       from = std::stoul(range.substr(6));
+      if (faults.rangeStart) from = std::min(*faults.rangeStart, body.size() - 1);
       if (from >= body.size()) {
         res.status = 416;
         res.set_content("range not satisfiable", "text/plain");
