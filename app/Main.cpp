@@ -10,6 +10,7 @@
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
+#include "hotupdate/HostConfig.h"
 #include "luaenv/LuaBehaviourBase.h"
 #include "luaenv/LuaModule.h"
 #include "media/AudioManager.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/GRoot.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
+#include "sdk/AFHostProcess.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
 #include "ui/CustomGLoader.h"
@@ -60,6 +62,33 @@ void Main::StartStep(const char* step, const std::function<void()>& run) {
   }
 }
 
+// The SDK layer sits below the gate configuration and the gate configuration below nothing that
+// reports: each reaches the other through hooks the app sets here.
+void Main::InstallLayerHooks() {
+  using halvornsdk::InitSdk;
+  InitSdk::ReportGateUrl = [] { return GateConfig::GateUrl(); };
+  // Without a readable gate configuration the SDK starts as a plain release build with no host tag.
+  InitSdk::IsPreReleaseBuild = [] {
+    try {
+      return GateConfig::IsPreRelease();
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  halvornsdk::AFHostProcess::HostTag = []() -> std::optional<std::string> {
+    try {
+      auto entry = HostConfig::GetHostConfigData();
+      if (entry) return entry->Tag;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  };
+  // "USE_BACKUP_CDN" and the other server events of the gate side carry no player or server id.
+  GateConfig::TrackGameEvent = [](const std::string& eventName, const std::string& key, const std::string& value) {
+    InitSdk::TrackGameEvent(eventName, key, value, "", "");
+  };
+}
+
 void Main::Start() {
   StartError.reset();
   StartStep("Main.Start", [this] { StartSteps(); });
@@ -83,7 +112,7 @@ void Main::StartSteps() {
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();
-  halvornsdk::InitSdk::ReportGateUrl = [] { return GateConfig::GateUrl(); };
+  InstallLayerHooks();
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");

@@ -51,6 +51,8 @@ class Main : public Engine::Component, public AppEntry {
 
   // The UI root scales its content to the 1080 x 1920 design size.
   static void setScreenMatch();
+  // Sets the hooks through which the SDK layer and the gate configuration reach each other.
+  static void InstallLayerHooks();
 
   // Runs one start-up step; what it raises is kept in StartError (with the step's name) and
   // raised on, so the engine logs it as before.

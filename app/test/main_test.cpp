@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "app/DUVuza.h"
@@ -7,6 +10,8 @@
 #include "app/MainLua.h"
 #include "app/test/AppFixture.h"
 #include "hotupdate/GameVersion.h"
+#include "hotupdate/GateConfig.h"
+#include "hotupdate/HostConfig.h"
 #include "hotupdate/HULoading.h"
 #include "media/AudioManager.h"
 #include "media/UIButtonSounds.h"
@@ -16,6 +21,7 @@
 #include "platform/ui/GRoot.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
+#include "sdk/AFHostProcess.h"
 #include "sdk/InitSdk.h"
 #include "ui/CustomGLoader.h"
 
@@ -166,6 +172,40 @@ TEST_F(MainTest, GotoGameTwiceAddsOneRootAndRunsInitOnce) {
   EXPECT_TRUE(m.gameObject()->GetComponent<ObjectPoolManager>());
   EXPECT_TRUE(m.gameObject()->isDontDestroyOnLoad());
   EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 1u);
+}
+
+// The gate side's server events reach the SDK layer's report, and the SDK layer asks the gate
+// configuration, through the hooks Main sets.
+TEST_F(MainTest, TheGateAndTheSdkLayerMeetThroughMainsHooks) {
+  std::vector<std::pair<std::string, nlohmann::json>> reported;
+  halvornsdk::InitSdk::ReportPost = [&](const std::string& url, const std::string& json, std::function<void()> done) {
+    reported.emplace_back(url, nlohmann::json::parse(json));
+    done();
+  };
+  // Without a gate configuration the SDK asks as a plain release build with no host tag.
+  StartMain();
+  driver.Step(0.01);
+  ASSERT_TRUE(halvornsdk::InitSdk::IsPreReleaseBuild);
+  EXPECT_FALSE(halvornsdk::InitSdk::IsPreReleaseBuild());
+  EXPECT_FALSE(halvornsdk::AFHostProcess::HostTag());
+  // With one, they read it.
+  std::ofstream(PackagedDir() + "/config.json")
+      << R"({"Develop": {"Gate": "http://gate.test", "Hotupdate": "http://cdn.test", "IsPreRelease": "true"}})";
+  GateConfig::ResetForTests();
+  ASSERT_TRUE(GateConfig::TrackGameEvent);
+  ASSERT_TRUE(halvornsdk::InitSdk::IsPreReleaseBuild);
+  ASSERT_TRUE(halvornsdk::AFHostProcess::HostTag);
+  EXPECT_TRUE(halvornsdk::InitSdk::IsPreReleaseBuild());
+  EXPECT_EQ(halvornsdk::AFHostProcess::HostTag().has_value(), HostConfig::GetHostConfigData().has_value());
+  reported.clear();
+  GateConfig::TrackGameEvent("USE_BACKUP_CDN", "CDN", "https://cdn-b");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, GateConfig::GateUrl() + "/auth/reportevent");
+  EXPECT_EQ(reported[0].second["event"], "USE_BACKUP_CDN");
+  EXPECT_EQ(reported[0].second["key"], "CDN");
+  EXPECT_EQ(reported[0].second["value"], "https://cdn-b");
+  std::filesystem::remove(PackagedDir() + "/config.json");
+  GateConfig::ResetForTests();
 }
 
 TEST_F(MainTest, InitErrorsLeaveTheGameRootsCreation) {
