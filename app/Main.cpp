@@ -20,6 +20,7 @@
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "sdk/AFHostProcess.h"
+#include "sdk/BuglyTool.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
 #include "ui/CustomGLoader.h"
@@ -82,6 +83,10 @@ void Main::InstallLayerHooks() {
     } catch (const std::exception&) {
     }
     return std::nullopt;
+  };
+  // The crash report's extra text reads the app's data cache.
+  halvornsdk::BuglyTool::AppData = [](const std::string& key) {
+    return Main::Instance ? Main::Instance->GetData(key) : std::string();
   };
   // "USE_BACKUP_CDN" and the other server events of the gate side carry no player or server id.
   GateConfig::TrackGameEvent = [](const std::string& eventName, const std::string& key, const std::string& value) {

@@ -22,6 +22,7 @@
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
 #include "sdk/AFHostProcess.h"
+#include "sdk/BuglyTool.h"
 #include "sdk/InitSdk.h"
 #include "ui/CustomGLoader.h"
 
@@ -183,11 +184,13 @@ TEST_F(MainTest, TheGateAndTheSdkLayerMeetThroughMainsHooks) {
     done();
   };
   // Without a gate configuration the SDK asks as a plain release build with no host tag.
-  StartMain();
+  Main& m = StartMain();
   driver.Step(0.01);
   ASSERT_TRUE(halvornsdk::InitSdk::IsPreReleaseBuild);
   EXPECT_FALSE(halvornsdk::InitSdk::IsPreReleaseBuild());
   EXPECT_FALSE(halvornsdk::AFHostProcess::HostTag());
+  m.SetData("ServerId", "s7");
+  EXPECT_EQ(halvornsdk::BuglyTool::AppData("ServerId"), "s7");
   // With one, they read it.
   std::ofstream(PackagedDir() + "/config.json")
       << R"({"Develop": {"Gate": "http://gate.test", "Hotupdate": "http://cdn.test", "IsPreRelease": "true"}})";
