@@ -1,4 +1,9 @@
 #include "city/CityLua.h"
+#include "city/FogCameraParams.h"
+#include "city/FogQuadEventObject.h"
+#include "city/GenFogMask.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 
 #include "city/AStarLua.h"
 #include "city/AnimatorRandomLoopTrigger.h"
@@ -36,6 +41,11 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<CityPositionHelper>("Halvorn.City.CityPositionHelper");
   Engine::ComponentRegistry::Register<PositionRecorder>("Halvorn.City.PositionRecorder");
   Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
+  Engine::ComponentRegistry::Register<GenFogMask>("Halvorn.City.GenFogMask");
+  Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
+  Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
+  if (!Engine::ComponentRegistry::Find("MeshFilter")) Engine::ComponentRegistry::Register<Engine::MeshFilter>("MeshFilter");
+  if (!Engine::ComponentRegistry::Find("MeshRenderer")) Engine::ComponentRegistry::Register<Engine::MeshRenderer>("MeshRenderer");
   if (!Engine::ComponentRegistry::Find("Animator")) Engine::ComponentRegistry::Register<Engine::Animator>("Animator");
   Engine::DataAsset::RegisterType<DecorateResConfig>();
   Engine::DataAsset::RegisterType<ResourceFlyAnimConfig>();
@@ -51,6 +61,8 @@ void RegisterCityLua() {
   City::RegisterWallLua();
   City::RegisterCityComponentsLua();
   City::RegisterDecorateResConfigLua();
+  City::RegisterWarFogHelperLua();
+  City::RegisterGenFogMaskLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

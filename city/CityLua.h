@@ -11,6 +11,8 @@ void RegisterDepthForCameraLua();
 void RegisterWallLua();
 void RegisterCityComponentsLua();
 void RegisterDecorateResConfigLua();
+void RegisterWarFogHelperLua();
+void RegisterGenFogMaskLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
