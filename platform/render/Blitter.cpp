@@ -19,16 +19,13 @@ std::map<std::string, Blitter::ShaderFunction>& Shaders() {
   return shaders;
 }
 
-// One direction of the box: `step` is 1 along rows, the width along columns.
-void BlurLine(const Color* in, Color* out, int count, int stride, const std::vector<float>& weights) {
+// Along one row: each texel the weighted taps around it, clamped at the ends.
+void BlurRow(const Color* in, Color* out, int count, const std::vector<float>& weights) {
   const int reach = static_cast<int>(weights.size()) - 1;
   for (int i = 0; i < count; ++i) {
-    Color sum = in[static_cast<size_t>(i) * stride] * weights[0];
-    for (int k = 1; k <= reach; ++k) {
-      const int lo = std::max(i - k, 0), hi = std::min(i + k, count - 1);
-      sum = sum + (in[static_cast<size_t>(lo) * stride] + in[static_cast<size_t>(hi) * stride]) * weights[k];
-    }
-    out[static_cast<size_t>(i) * stride] = sum;
+    Color sum = in[i] * weights[0];
+    for (int k = 1; k <= reach; ++k) sum = sum + (in[std::max(i - k, 0)] + in[std::min(i + k, count - 1)]) * weights[k];
+    out[i] = sum;
   }
 }
 
@@ -61,7 +58,11 @@ void Blitter::Copy(const RenderTexture& source, RenderTexture& dest) {
   auto& out = dest.mutablePixels();
   if (w == source.width() && h == source.height()) {
     const auto& in = source.pixels();
-    for (size_t i = 0; i < out.size(); ++i) out[i] = dest.Store(in[i]);
+    // Same format: the texels are already stored as dest would store them.
+    if (source.format() == dest.format())
+      std::copy(in.begin(), in.end(), out.begin());
+    else
+      for (size_t i = 0; i < out.size(); ++i) out[i] = dest.Store(in[i]);
     return;
   }
   for (int y = 0; y < h; ++y)
@@ -80,19 +81,33 @@ void Blitter::BoxBlur(const RenderTexture& source, RenderTexture& dest, float ra
   for (float& wgt : weights) wgt /= total;
 
   const int w = source.width(), h = source.height();
-  std::vector<Color> rows(static_cast<size_t>(w) * h), cols(rows.size());
+  const size_t n = static_cast<size_t>(w);
+  // Reused between blurs: a full-size buffer per draw would cost more than the blur.
+  static std::vector<Color> rows;
+  rows.resize(n * h);
   const Color* in = source.pixels().data();
-  for (int y = 0; y < h; ++y) BlurLine(in + static_cast<size_t>(y) * w, rows.data() + static_cast<size_t>(y) * w, w, 1, weights);
-  for (int x = 0; x < w; ++x) BlurLine(rows.data() + x, cols.data() + x, h, w, weights);
-  if (dest.width() == w && dest.height() == h) {
-    auto& out = dest.mutablePixels();
-    for (size_t i = 0; i < out.size(); ++i) out[i] = dest.Store(cols[i]);
-    return;
+  for (int y = 0; y < h; ++y) BlurRow(in + n * y, rows.data() + n * y, w, weights);
+  // Down the columns a whole row at a time, which keeps the reads in order.
+  const bool sameSize = dest.width() == w && dest.height() == h;
+  RenderTexture scratch(sameSize ? 1 : w, sameSize ? 1 : h, 0, RenderTextureFormat::Default);
+  std::vector<Color>& out = sameSize ? dest.mutablePixels() : scratch.mutablePixels();
+  const int reach = static_cast<int>(weights.size()) - 1;
+  for (int y = 0; y < h; ++y) {
+    Color* o = out.data() + n * y;
+    const Color* c = rows.data() + n * y;
+    for (size_t x = 0; x < n; ++x) o[x] = c[x] * weights[0];
+    for (int k = 1; k <= reach; ++k) {
+      const Color* lo = rows.data() + n * std::max(y - k, 0);
+      const Color* hi = rows.data() + n * std::min(y + k, h - 1);
+      const float wk = weights[k];
+      for (size_t x = 0; x < n; ++x) o[x] = o[x] + (lo[x] + hi[x]) * wk;
+    }
+    if (sameSize)
+      for (size_t x = 0; x < n; ++x) o[x] = dest.Store(o[x]);
   }
-  RenderTexture blurred(w, h, 0, RenderTextureFormat::Default);
-  blurred.mutablePixels() = std::move(cols);
-  blurred.filterMode = source.filterMode;
-  Copy(blurred, dest);
+  if (sameSize) return;
+  scratch.filterMode = source.filterMode;
+  Copy(scratch, dest);
 }
 
 }  // namespace Engine

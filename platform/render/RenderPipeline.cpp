@@ -23,6 +23,7 @@ struct State {
   std::vector<RenderPass*> queued;
   std::map<std::string, int> ids;
   std::map<int, std::shared_ptr<RenderTexture>> temporaries;
+  std::vector<std::shared_ptr<RenderTexture>> released;  // freed temporaries, reused by size
   std::list<CommandList> lists;
   std::vector<CommandList*> free;
 };
@@ -97,6 +98,7 @@ void RenderPipeline::RemoveFeature(const std::shared_ptr<RenderFeature>& feature
 void RenderPipeline::ClearFeatures() {
   S().features.clear();
   S().temporaries.clear();
+  S().released.clear();
 }
 
 void RenderPipeline::EnqueuePass(RenderPass* pass) {
@@ -180,15 +182,35 @@ int RenderPipeline::PropertyToID(const std::string& name) {
 }
 
 std::shared_ptr<RenderTexture> RenderPipeline::GetTemporary(int id, const RenderTextureDescriptor& desc, FilterMode filter) {
+  auto fits = [&](const std::shared_ptr<RenderTexture>& t) {
+    return t && t->width() == std::clamp(desc.width, 1, RenderTexture::kMaxSize) &&
+           t->height() == std::clamp(desc.height, 1, RenderTexture::kMaxSize) && t->format() == desc.colorFormat;
+  };
   auto& slot = S().temporaries[id];
-  if (!slot || slot->width() != std::max(desc.width, 1) || slot->height() != std::max(desc.height, 1) ||
-      slot->format() != desc.colorFormat)
-    slot = std::make_shared<RenderTexture>(desc.width, desc.height, desc.depthBufferBits, desc.colorFormat);
+  if (!fits(slot)) {
+    if (slot) S().released.push_back(slot);
+    auto& pool = S().released;
+    auto it = std::find_if(pool.begin(), pool.end(), fits);
+    if (it != pool.end()) {
+      slot = *it;
+      pool.erase(it);
+    } else {
+      slot = std::make_shared<RenderTexture>(desc.width, desc.height, desc.depthBufferBits, desc.colorFormat);
+    }
+  }
   slot->filterMode = filter;
   return slot;
 }
 
-void RenderPipeline::ReleaseTemporary(int id) { S().temporaries.erase(id); }
+void RenderPipeline::ReleaseTemporary(int id) {
+  auto it = S().temporaries.find(id);
+  if (it == S().temporaries.end()) return;
+  auto& pool = S().released;
+  pool.push_back(std::move(it->second));
+  // A few spare images at most: sizes change with the screen.
+  if (pool.size() > 4) pool.erase(pool.begin());
+  S().temporaries.erase(it);
+}
 
 std::shared_ptr<RenderTexture> RenderPipeline::Temporary(int id) {
   auto it = S().temporaries.find(id);
