@@ -1,4 +1,5 @@
 #include "city/CityLua.h"
+#include "city/AllianceTextureGenerate.h"
 #include "city/FogCameraParams.h"
 #include "city/FogQuadEventObject.h"
 #include "city/GenFogMask.h"
@@ -42,6 +43,7 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<PositionRecorder>("Halvorn.City.PositionRecorder");
   Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
   Engine::ComponentRegistry::Register<GenFogMask>("Halvorn.City.GenFogMask");
+  Engine::ComponentRegistry::Register<AllianceTextureGenerate>("Halvorn.City.AllianceTextureGenerate");
   Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
   Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
   if (!Engine::ComponentRegistry::Find("MeshFilter")) Engine::ComponentRegistry::Register<Engine::MeshFilter>("MeshFilter");
@@ -63,6 +65,7 @@ void RegisterCityLua() {
   City::RegisterDecorateResConfigLua();
   City::RegisterWarFogHelperLua();
   City::RegisterGenFogMaskLua();
+  City::RegisterAllianceTextureGenerateLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

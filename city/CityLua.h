@@ -13,6 +13,7 @@ void RegisterCityComponentsLua();
 void RegisterDecorateResConfigLua();
 void RegisterWarFogHelperLua();
 void RegisterGenFogMaskLua();
+void RegisterAllianceTextureGenerateLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City

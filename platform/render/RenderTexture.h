@@ -13,8 +13,6 @@
 namespace Engine {
 
 enum class RenderTextureFormat { ARGB32 = 0, Default = 7, R8 = 16 };
-enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
-enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
 
 class RenderTexture : public Texture {
   HALVORN_ASSET_TYPE(RenderTexture, Texture)
@@ -30,8 +28,6 @@ class RenderTexture : public Texture {
   int depth() const { return depth_; }
   RenderTextureFormat format() const { return format_; }
   bool useMipMap = false;
-  FilterMode filterMode = FilterMode::Bilinear;
-  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
   bool IsCreated() const { return created_; }
   bool Create();
