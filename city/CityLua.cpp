@@ -1,4 +1,5 @@
 #include "city/CityLua.h"
+#include "city/MapTextureHelper.h"
 #include "city/AllianceTextureGenerate.h"
 #include "city/FogCameraParams.h"
 #include "city/FogQuadEventObject.h"
@@ -43,6 +44,7 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<PositionRecorder>("Halvorn.City.PositionRecorder");
   Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
   Engine::ComponentRegistry::Register<GenFogMask>("Halvorn.City.GenFogMask");
+  Engine::ComponentRegistry::Register<MapTextureHelper>("Halvorn.City.MapTextureHelper");
   Engine::ComponentRegistry::Register<AllianceTextureGenerate>("Halvorn.City.AllianceTextureGenerate");
   Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
   Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
@@ -66,6 +68,7 @@ void RegisterCityLua() {
   City::RegisterWarFogHelperLua();
   City::RegisterGenFogMaskLua();
   City::RegisterAllianceTextureGenerateLua();
+  City::RegisterMapTextureHelperLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

@@ -14,6 +14,7 @@ void RegisterDecorateResConfigLua();
 void RegisterWarFogHelperLua();
 void RegisterGenFogMaskLua();
 void RegisterAllianceTextureGenerateLua();
+void RegisterMapTextureHelperLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
