@@ -1,4 +1,5 @@
 #include "city/CityLua.h"
+#include "platform/render/CameraRenderData.h"
 #include "city/MapTextureHelper.h"
 #include "city/AllianceTextureGenerate.h"
 #include "city/FogCameraParams.h"
@@ -45,6 +46,7 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
   Engine::ComponentRegistry::Register<GenFogMask>("Halvorn.City.GenFogMask");
   Engine::ComponentRegistry::Register<MapTextureHelper>("Halvorn.City.MapTextureHelper");
+  Engine::ComponentRegistry::Register<Engine::CameraRenderData>("Engine.CameraRenderData");
   Engine::ComponentRegistry::Register<AllianceTextureGenerate>("Halvorn.City.AllianceTextureGenerate");
   Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
   Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
@@ -69,6 +71,7 @@ void RegisterCityLua() {
   City::RegisterGenFogMaskLua();
   City::RegisterAllianceTextureGenerateLua();
   City::RegisterMapTextureHelperLua();
+  City::RegisterRenderPipelineLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

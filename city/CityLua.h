@@ -15,6 +15,7 @@ void RegisterWarFogHelperLua();
 void RegisterGenFogMaskLua();
 void RegisterAllianceTextureGenerateLua();
 void RegisterMapTextureHelperLua();
+void RegisterRenderPipelineLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
