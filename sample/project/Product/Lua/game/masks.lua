@@ -1,5 +1,6 @@
 -- The map masks: fog quads fading into the mask camera's image and blurred into the fog mask,
--- the alliance territory texture from a sample server answer, and mini-map coordinates. The
+-- the alliance territory texture from a sample server answer, the world terrain texture from
+-- the sample's 600 x 600 terrain grid, and mini-map coordinates. The
 -- masks are written as PNG files into the document folder.
 local Log = Halvorn.Log
 local V = Engine.Vector3
@@ -79,6 +80,9 @@ function masks.Start()
     local territory = world:AddComponent("Halvorn.City.AllianceTextureGenerate")
     territory:GenerateAllianceLine(answer)
     write(territory.tex2d, "alliance.png")
+
+    local terrain = City.ReadTexture.Texture
+    write(terrain, "terrain.png")
 
     local s = City.SmallMapCoord.ToSmallMap(Engine.Vector2(10, 20))
     local w = City.SmallMapCoord.ToWorld(s)
