@@ -1,4 +1,12 @@
 #include "city/CityLua.h"
+#include "platform/render/CameraRenderData.h"
+#include "city/MapTextureHelper.h"
+#include "city/AllianceTextureGenerate.h"
+#include "city/FogCameraParams.h"
+#include "city/FogQuadEventObject.h"
+#include "city/GenFogMask.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 
 #include "city/AStarLua.h"
 #include "city/AnimatorRandomLoopTrigger.h"
@@ -36,6 +44,14 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<CityPositionHelper>("Halvorn.City.CityPositionHelper");
   Engine::ComponentRegistry::Register<PositionRecorder>("Halvorn.City.PositionRecorder");
   Engine::ComponentRegistry::Register<PuzzleRole>("Halvorn.PuzzleRole");
+  Engine::ComponentRegistry::Register<GenFogMask>("Halvorn.City.GenFogMask");
+  Engine::ComponentRegistry::Register<MapTextureHelper>("Halvorn.City.MapTextureHelper");
+  Engine::ComponentRegistry::Register<Engine::CameraRenderData>("Engine.CameraRenderData");
+  Engine::ComponentRegistry::Register<AllianceTextureGenerate>("Halvorn.City.AllianceTextureGenerate");
+  Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
+  Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
+  if (!Engine::ComponentRegistry::Find("MeshFilter")) Engine::ComponentRegistry::Register<Engine::MeshFilter>("MeshFilter");
+  if (!Engine::ComponentRegistry::Find("MeshRenderer")) Engine::ComponentRegistry::Register<Engine::MeshRenderer>("MeshRenderer");
   if (!Engine::ComponentRegistry::Find("Animator")) Engine::ComponentRegistry::Register<Engine::Animator>("Animator");
   Engine::DataAsset::RegisterType<DecorateResConfig>();
   Engine::DataAsset::RegisterType<ResourceFlyAnimConfig>();
@@ -51,6 +67,11 @@ void RegisterCityLua() {
   City::RegisterWallLua();
   City::RegisterCityComponentsLua();
   City::RegisterDecorateResConfigLua();
+  City::RegisterWarFogHelperLua();
+  City::RegisterGenFogMaskLua();
+  City::RegisterAllianceTextureGenerateLua();
+  City::RegisterMapTextureHelperLua();
+  City::RegisterRenderPipelineLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

@@ -33,13 +33,14 @@ std::shared_ptr<Material> Material::Clone() const {
   copy->floats_ = floats_;
   copy->colors_ = colors_;
   copy->vectors_ = vectors_;
+  copy->matrices_ = matrices_;
   copy->textures_ = textures_;
   copy->keywords_ = keywords_;
   return copy;
 }
 
 bool Material::HasProperty(const std::string& p) const {
-  return floats_.count(p) || colors_.count(p) || vectors_.count(p) || textures_.count(p);
+  return floats_.count(p) || colors_.count(p) || vectors_.count(p) || matrices_.count(p) || textures_.count(p);
 }
 
 float Material::GetFloat(const std::string& p) const {

@@ -12,6 +12,7 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Vector4.h"
 
@@ -41,6 +42,12 @@ class Material : public Asset {
   void SetColor(const std::string& property, Color value) { colors_[property] = value; }
   Vector4 GetVector(const std::string& property) const;
   void SetVector(const std::string& property, Vector4 value) { vectors_[property] = value; }
+  // Unset: the identity.
+  Matrix4x4 GetMatrix(const std::string& property) const {
+    auto it = matrices_.find(property);
+    return it == matrices_.end() ? Matrix4x4::identity() : it->second;
+  }
+  void SetMatrix(const std::string& property, const Matrix4x4& value) { matrices_[property] = value; }
   std::shared_ptr<Texture> GetTexture(const std::string& property) const;
   void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) { textures_[property] = std::move(texture); }
   std::vector<std::string> GetTexturePropertyNames() const;
@@ -62,6 +69,7 @@ class Material : public Asset {
   std::map<std::string, float> floats_;
   std::map<std::string, Color> colors_;
   std::map<std::string, Vector4> vectors_;
+  std::map<std::string, Matrix4x4> matrices_;
   std::map<std::string, std::shared_ptr<Texture>> textures_;
   std::set<std::string> keywords_;
 };

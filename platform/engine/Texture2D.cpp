@@ -3,13 +3,34 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
-Texture2D::Texture2D(int width, int height) {
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : format_(format), mipChain_(mipChain) {
   width_ = std::clamp(width, 0, kMaxSize);
   height_ = std::clamp(height, 0, kMaxSize);
   pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+  if (format_ == TextureFormat::RGBA64) wide_.assign(pixels_.size(), 0);
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear;
+  const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
+  if (format_ == TextureFormat::RGBA64)
+    return {wide_[i] / 65535.f, wide_[i + 1] / 65535.f, wide_[i + 2] / 65535.f, wide_[i + 3] / 65535.f};
+  return {pixels_[i] / 255.f, pixels_[i + 1] / 255.f, pixels_[i + 2] / 255.f, pixels_[i + 3] / 255.f};
+}
+
+void Texture2D::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
+  const float channels[] = {c.r, c.g, c.b, c.a};
+  for (int k = 0; k < 4; ++k) {
+    const float v = std::clamp(channels[k], 0.f, 1.f);
+    pixels_[i + k] = static_cast<uint8_t>(std::lround(v * 255.f));
+    if (format_ == TextureFormat::RGBA64) wide_[i + k] = static_cast<uint16_t>(std::lround(v * 65535.f));
+  }
 }
 
 uint32_t Texture2D::GetPixel32(int x, int y) const {
@@ -25,6 +46,8 @@ void Texture2D::SetPixel32(int x, int y, uint32_t rgba) {
   p[1] = static_cast<uint8_t>(rgba >> 16);
   p[2] = static_cast<uint8_t>(rgba >> 8);
   p[3] = static_cast<uint8_t>(rgba);
+  if (format_ == TextureFormat::RGBA64)
+    for (int k = 0; k < 4; ++k) wide_[(static_cast<size_t>(y) * width_ + x) * 4 + k] = static_cast<uint16_t>(p[k] * 257);
 }
 
 bool Texture2D::LoadImage(std::string_view png, std::string& error) {
@@ -53,6 +76,8 @@ bool Texture2D::LoadImage(std::string_view png, std::string& error) {
   width_ = static_cast<int>(image.width);
   height_ = static_cast<int>(image.height);
   pixels_ = std::move(pixels);
+  format_ = TextureFormat::RGBA32;
+  wide_.clear();
   return true;
 }
 

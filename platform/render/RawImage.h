@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Texture.h"
 
 namespace Engine {
@@ -10,6 +11,8 @@ namespace Engine {
 class RawImage : public Component {
  public:
   std::shared_ptr<Texture> texture;
+  // None: the UI's default material.
+  std::shared_ptr<Material> material;
 };
 
 }  // namespace Engine

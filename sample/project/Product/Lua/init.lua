@@ -11,6 +11,7 @@ local assets = require "game/assets"
 local sound = require "game/sound"
 local sdk = require "game/sdk"
 local citygrid = require "game/citygrid"
+local masks = require "game/masks"
 local rtl = require "game/rtl"
 local minigames = require "game/minigames"
 local login = require "game/login"
@@ -31,6 +32,7 @@ assets.Start()
 sound.Start()
 sdk.Start(runs + 1)
 citygrid.Start()
+masks.Start()
 rtl.Start()
 if runs > 0 then minigames.Start(27) end
 if runs > 0 then login.Start(main) end

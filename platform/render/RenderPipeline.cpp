@@ -1,0 +1,248 @@
+#include "platform/render/RenderPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Vector4.h"
+#include "platform/render/Blitter.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace Engine {
+
+namespace {
+
+struct State {
+  std::vector<std::shared_ptr<RenderFeature>> features;
+  std::vector<RenderPass*> queued;
+  std::map<std::string, int> ids;
+  std::map<int, std::shared_ptr<RenderTexture>> temporaries;
+  std::vector<std::shared_ptr<RenderTexture>> released;  // freed temporaries, reused by size
+  std::list<CommandList> lists;
+  std::vector<CommandList*> free;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+std::vector<GameObject*> SceneObjects() {
+  std::vector<GameObject*> out;
+  for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
+    for (Transform* t : root->GetComponentsInChildren<Transform>()) out.push_back(t->gameObject());
+  return out;
+}
+
+float Edge(float ax, float ay, float bx, float by, float px, float py) {
+  return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+struct ScreenVertex {
+  float x, y;
+  Color color;
+};
+
+void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, RenderTexture& target) {
+  const float area = Edge(a.x, a.y, b.x, b.y, c.x, c.y);
+  if (!(std::fabs(area) > 0.f)) return;
+  const int w = target.width(), h = target.height();
+  const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+  const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+  const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+  const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+  auto& pixels = target.mutablePixels();
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float wa = Edge(b.x, b.y, c.x, c.y, px, py) / area;
+      const float wb = Edge(c.x, c.y, a.x, a.y, px, py) / area;
+      const float wc = 1.f - wa - wb;
+      // Pixel centres on a shared edge belong to one of the two triangles only.
+      if (wa < 0.f || wb < 0.f || wc < 0.f) continue;
+      if ((wa == 0.f || wb == 0.f || wc == 0.f) && area < 0.f) continue;
+      const Color src = a.color * wa + b.color * wb + c.color * wc;
+      Color& dst = pixels[static_cast<size_t>(y) * w + x];
+      const float alpha = std::clamp(src.a, 0.f, 1.f);
+      dst = target.Store(Color{src.r * alpha + dst.r * (1.f - alpha), src.g * alpha + dst.g * (1.f - alpha),
+                               src.b * alpha + dst.b * (1.f - alpha), alpha + dst.a * (1.f - alpha)});
+    }
+}
+
+RenderTexture* Resolve(const CommandList::Target& t) {
+  if (t.texture) return t.texture.get();
+  auto it = S().temporaries.find(t.id);
+  return it == S().temporaries.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void CommandList::Blit(Target source, Target dest, std::shared_ptr<Material> material) {
+  commands_.push_back({std::move(source), std::move(dest), std::move(material)});
+}
+
+void RenderPipeline::AddFeature(std::shared_ptr<RenderFeature> feature) {
+  if (!feature) return;
+  feature->Create();
+  S().features.push_back(std::move(feature));
+}
+
+void RenderPipeline::RemoveFeature(const std::shared_ptr<RenderFeature>& feature) { std::erase(S().features, feature); }
+
+void RenderPipeline::ClearFeatures() {
+  S().features.clear();
+  S().temporaries.clear();
+  S().released.clear();
+}
+
+void RenderPipeline::EnqueuePass(RenderPass* pass) {
+  if (pass) S().queued.push_back(pass);
+}
+
+void RenderPipeline::DrawRenderers(const Camera& camera, int cullingMask, RenderTexture& target) {
+  const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  for (GameObject* obj : SceneObjects()) {
+    if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !(cullingMask & (1 << obj->layer))) continue;
+    auto* renderer = obj->GetComponent<MeshRenderer>();
+    auto* filter = obj->GetComponent<MeshFilter>();
+    if (!renderer || !renderer->enabled() || !filter || !filter->mesh) continue;
+    const Mesh& mesh = *filter->mesh;
+    const Material* material = renderer->sharedMaterial.get();
+    const Color tint = material && material->HasProperty("_Color") ? material->GetColor("_Color") : Color::white;
+    std::vector<ScreenVertex> screen(mesh.vertices.size());
+    std::vector<bool> visible(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      Vector3 world = obj->transform()->TransformPoint(mesh.vertices[i]);
+      Vector4 clip = vp * Vector4(world.x, world.y, world.z, 1.f);
+      visible[i] = clip.w > 0.f;
+      const float iw = visible[i] ? 1.f / clip.w : 0.f;
+      screen[i] = {(clip.x * iw + 1.f) * 0.5f * target.width(), (clip.y * iw + 1.f) * 0.5f * target.height(),
+                   tint * (i < mesh.colors.size() ? mesh.colors[i] : Color::white)};
+    }
+    const auto& tri = mesh.triangles;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+      const int i0 = tri[t], i1 = tri[t + 1], i2 = tri[t + 2];
+      const int n = static_cast<int>(screen.size());
+      if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
+      if (!visible[i0] || !visible[i1] || !visible[i2]) continue;
+      Rasterise(screen[i0], screen[i1], screen[i2], target);
+    }
+  }
+}
+
+void RenderPipeline::Render(Camera& camera) {
+  auto* settings = camera.gameObject() ? camera.gameObject()->GetComponent<CameraRenderData>() : nullptr;
+  if (!settings) return;
+  RenderingData data;
+  data.camera = &camera;
+  data.colorTarget = settings->ColorTarget();
+  data.cameraTargetDescriptor = {data.colorTarget->width(), data.colorTarget->height(), 1, 0, data.colorTarget->format()};
+
+  S().queued.clear();
+  auto features = S().features;
+  for (auto& f : features) f->AddRenderPasses(data);
+  std::vector<RenderPass*> passes = std::move(S().queued);
+  S().queued.clear();
+  std::stable_sort(passes.begin(), passes.end(),
+                   [](RenderPass* a, RenderPass* b) { return a->renderPassEvent < b->renderPassEvent; });
+
+  CommandList& setup = GetCommandList("Setup");
+  for (RenderPass* p : passes) p->OnCameraSetup(setup, data);
+  if (settings->clearFlags == CameraClearFlags::SolidColor || settings->clearFlags == CameraClearFlags::Skybox)
+    data.colorTarget->Clear(settings->backgroundColor);
+  size_t next = 0;
+  for (; next < passes.size() && passes[next]->renderPassEvent < RenderPassEvent::AfterRenderingOpaques; ++next)
+    passes[next]->Execute(data);
+  DrawRenderers(camera, settings->cullingMask, *data.colorTarget);
+  for (; next < passes.size(); ++next) passes[next]->Execute(data);
+  for (RenderPass* p : passes) p->OnCameraCleanup(&setup);
+  ReleaseCommandList(setup);
+}
+
+void RenderPipeline::RenderFrame() {
+  std::vector<Camera*> cameras;
+  for (GameObject* obj : SceneObjects())
+    if (auto* c = obj->GetComponent<Camera>(); c && c->isActiveAndEnabled() && obj->GetComponent<CameraRenderData>())
+      cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::vector<Ref<Camera>> refs(cameras.begin(), cameras.end());
+  for (auto& c : refs)
+    if (c) Render(*c);
+}
+
+int RenderPipeline::PropertyToID(const std::string& name) {
+  auto [it, added] = S().ids.try_emplace(name, static_cast<int>(S().ids.size()) + 1);
+  return it->second;
+}
+
+std::shared_ptr<RenderTexture> RenderPipeline::GetTemporary(int id, const RenderTextureDescriptor& desc, FilterMode filter) {
+  auto fits = [&](const std::shared_ptr<RenderTexture>& t) {
+    return t && t->width() == std::clamp(desc.width, 1, RenderTexture::kMaxSize) &&
+           t->height() == std::clamp(desc.height, 1, RenderTexture::kMaxSize) && t->format() == desc.colorFormat;
+  };
+  auto& slot = S().temporaries[id];
+  if (!fits(slot)) {
+    if (slot) S().released.push_back(slot);
+    auto& pool = S().released;
+    auto it = std::find_if(pool.begin(), pool.end(), fits);
+    if (it != pool.end()) {
+      slot = *it;
+      pool.erase(it);
+    } else {
+      slot = std::make_shared<RenderTexture>(desc.width, desc.height, desc.depthBufferBits, desc.colorFormat);
+    }
+  }
+  slot->filterMode = filter;
+  return slot;
+}
+
+void RenderPipeline::ReleaseTemporary(int id) {
+  auto it = S().temporaries.find(id);
+  if (it == S().temporaries.end()) return;
+  auto& pool = S().released;
+  pool.push_back(std::move(it->second));
+  // A few spare images at most: sizes change with the screen.
+  if (pool.size() > 4) pool.erase(pool.begin());
+  S().temporaries.erase(it);
+}
+
+std::shared_ptr<RenderTexture> RenderPipeline::Temporary(int id) {
+  auto it = S().temporaries.find(id);
+  return it == S().temporaries.end() ? nullptr : it->second;
+}
+
+CommandList& RenderPipeline::GetCommandList(const std::string& name) {
+  CommandList* cmd;
+  if (S().free.empty()) {
+    cmd = &S().lists.emplace_back();
+  } else {
+    cmd = S().free.back();
+    S().free.pop_back();
+  }
+  cmd->name = name;
+  cmd->Clear();
+  return *cmd;
+}
+
+void RenderPipeline::ReleaseCommandList(CommandList& cmd) {
+  cmd.Clear();
+  if (std::find(S().free.begin(), S().free.end(), &cmd) == S().free.end()) S().free.push_back(&cmd);
+}
+
+int RenderPipeline::commandListsCreated() { return static_cast<int>(S().lists.size()); }
+
+void RenderPipeline::ExecuteCommandList(CommandList& cmd) {
+  for (const auto& c : cmd.commands_) {
+    RenderTexture* src = Resolve(c.source);
+    RenderTexture* dst = Resolve(c.dest);
+    if (src && dst) Blitter::Blit(*src, *dst, c.material.get());
+  }
+}
+
+}  // namespace Engine

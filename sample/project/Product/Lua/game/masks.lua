@@ -1,0 +1,96 @@
+-- The map masks: fog quads fading into the mask camera's image and blurred into the fog mask,
+-- the alliance territory texture from a sample server answer, the world terrain texture from
+-- the sample's 600 x 600 terrain grid, and mini-map coordinates. The
+-- masks are written as PNG files into the document folder.
+local Log = Halvorn.Log
+local V = Engine.Vector3
+local City = Halvorn.City
+local Pipeline = Engine.RenderPipeline
+
+local masks = {}
+
+local MASK_LAYER = 9
+
+-- A sample server answer: fort tile key -> creation time, and -> alliance.
+local answer = {
+  CreateAt = { ["3000200"] = "30", ["3050200"] = "20", ["3110205"] = "10", ["3080212"] = "5" },
+  Pos = { ["3000200"] = "A", ["3050200"] = "A", ["3110205"] = "B", ["3080212"] = "C" },
+}
+
+local function write(texture, name)
+  local path = Pipeline.WritePNG(texture, "masks/" .. name)
+  Log.Info("masks: wrote {0} ({1} x {2})", path and ("masks/" .. name) or "nothing", texture.width, texture.height)
+end
+
+local function fogScene()
+  -- A soft restart keeps the scene objects of the run before: the mask camera is found by name.
+  for _, name in ipairs({ "TestCamera", "FogMask", "FogQuad", "WorldMap" }) do
+    local old = Engine.GameObject.Find(name)
+    if old then Engine.Object.DestroyImmediate(old) end
+  end
+  Pipeline.SetLayerName(MASK_LAYER, "BeautyGirl")
+  local go = Engine.GameObject.New("TestCamera")
+  go.transform.position = V(0, 10, 0)
+  go.transform.eulerAngles = V(90, 0, 0)
+  local cam = go:AddComponent("Engine.Camera")
+  cam.orthographic = true
+  cam.orthographicSize = 8
+  local data = go:AddComponent("Engine.CameraRenderData")
+  data.cullingMask = 1 << MASK_LAYER
+
+  local quad = Engine.GameObject.New("FogQuad")
+  -- The template stays active (clones copy that) and off the mask layer, which is all it draws.
+  quad:AddComponent("MeshFilter")
+  quad:AddComponent("MeshRenderer")
+  local params = go:AddComponent("Halvorn.City.FogCameraParams")
+  params.fog_quad = quad
+  params.blur_mat = Pipeline.CreateMaterial("Hidden/BoxBlur")
+  params.blur_radius = 3
+  params.blur_iteration = 2
+  params.downSample = 2
+  params.gen_fog_mat = Pipeline.CreateMaterial("Halvorn/FogQuad")
+  Pipeline.AddFogPass()
+
+  local maskObject = Engine.GameObject.New("FogMask")
+  local mask = maskObject:AddComponent("Halvorn.City.GenFogMask")
+  return params, mask
+end
+
+function masks.Start()
+  local params, mask = fogScene()
+  local co = coroutine.create(function()
+    await(Engine.Task.DelayFrame(1))  -- the fog settings start: the mask textures
+    local helper = City.WarFogHelper.New(mask, V(6, 0, -6), 1)
+    local p = City.WarFogHelper.Index2Pos(10005007)
+    Log.Info("masks: tile 10005007 is cell ({0}, {1})", p.x, p.y)
+    helper:GenFog({ 2003, 3003, 4003, 3004, 3002 }, false)
+    helper:GenFog(6, 6, 4, 3, false)
+    for _ = 1, 70 do
+      await(Engine.Task.DelayFrame(1))
+      Pipeline.RenderFrame()
+    end
+    Log.Info("masks: fades done, mask camera on: {0}", tostring(mask.render_camera.enabled))
+    write(params.target_mask, "fog_unblurred.png")
+    write(params.fog_mask, "fog_mask.png")
+
+    local world = Engine.GameObject.New("WorldMap")
+    local plane = Engine.GameObject.New("UVPlane")
+    plane.transform:SetParent(world.transform)
+    plane:AddComponent("MeshRenderer")
+    local territory = world:AddComponent("Halvorn.City.AllianceTextureGenerate")
+    territory:GenerateAllianceLine(answer)
+    write(territory.tex2d, "alliance.png")
+
+    local terrain = City.ReadTexture.Texture
+    write(terrain, "terrain.png")
+
+    local s = City.SmallMapCoord.ToSmallMap(Engine.Vector2(10, 20))
+    local w = City.SmallMapCoord.ToWorld(s)
+    Log.Info("masks: world (10, 20) is mini-map ({0}, {1}), and back ({2}, {3})",
+      string.format("%.3f", s.x), string.format("%.3f", s.y), string.format("%.3f", w.x), string.format("%.3f", w.y))
+  end)
+  local ok, err = coroutine.resume(co)
+  if not ok then error(err) end
+end
+
+return masks
