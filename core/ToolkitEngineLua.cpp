@@ -39,6 +39,7 @@ void RegisterToolkitEngineLua() {
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("depth", &Camera::depth)
+        .Field("rect", &Camera::rect)
         .Property("pixelWidth", &Camera::pixelWidth)
         .Property("pixelHeight", &Camera::pixelHeight)
         .Property("isOverlay", [](const Camera& c) { return c.renderType == CameraRenderType::Overlay; })

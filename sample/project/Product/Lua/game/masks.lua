@@ -35,6 +35,8 @@ local function fogScene()
   local cam = go:AddComponent("Engine.Camera")
   cam.orthographic = true
   cam.orthographicSize = 8
+  -- A quarter of the screen each way: the same aspect, a sixteenth of the pixels to draw.
+  cam.rect = Engine.Rect(0, 0, 0.25, 0.25)
   local data = go:AddComponent("Engine.CameraRenderData")
   data.cullingMask = 1 << MASK_LAYER
 
