@@ -60,6 +60,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       if (colon == std::string::npos || colon == 0 || colon + 1 == o.gameServer->size())
         throw std::invalid_argument("--game-server takes HOST:PORT, not '" + *o.gameServer + "'");
       Number<long>(a, o.gameServer->substr(colon + 1), [](const std::string& s, size_t* n) { return std::stol(s, n); });
+    } else if (a == "--gate" || a == "--cdn") {
+      std::string url = Value(args, i);
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        throw std::invalid_argument(a + " takes an http:// or https:// base URL, not '" + url + "'");
+      (a == "--gate" ? o.gate : o.cdn) = std::move(url);
     } else if (a == "--plain-lua")
       o.plainLua = true;
     else if (a == "--help" || a == "-h")
@@ -73,7 +78,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
 const char* HostUsage() {
   return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--quiet] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
-         "                   [--dev-lua DIR] [--game-server HOST:PORT] [--lua-api]\n"
+         "                   [--dev-lua DIR] [--game-server HOST:PORT] [--gate URL] [--cdn URL] [--lua-api]\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
          "              (exit status 1)\n"
@@ -85,6 +90,7 @@ const char* HostUsage() {
          "  --dev-lua   the development runner instead of the app component: no update check, runs\n"
          "              \"app/init/init\" at once, reads missing modules from DIR, hot-reloads changes\n"
          "  --game-server  the game server's address, which Lua reads as Main's data \"game_server\"\n"
+         "  --gate, --cdn  base URLs of the gate and the CDN in place of the packaged config.json's\n"
          "  --lua-api   print every class and member registered for Lua, then exit\n";
 }
 

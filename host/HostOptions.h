@@ -19,6 +19,7 @@ struct HostOptions {
   std::optional<std::string> devLua;  // run the development runner on this Lua source folder
   bool plainLua = false;          // the scene's plain-Lua switch: sources from "LuaPlain/" win
   std::optional<std::string> gameServer;  // "HOST:PORT" of the game server the sample logs in to
+  std::optional<std::string> gate, cdn;   // base URLs that replace the packaged config's gate and CDN
   bool help = false;
 };
 

@@ -19,6 +19,7 @@
 #include "app/MainLua.h"
 #include "core/Log.h"
 #include "host/HostOptions.h"
+#include "hotupdate/GateConfig.h"
 #include "host/LoadingDisplay.h"
 #include "hotupdate/HULoading.h"
 #include "luaenv/LuaFileWatcher.h"
@@ -153,6 +154,8 @@ int main(int argc, char** argv) {
   Engine::Object::DontDestroyOnLoad(network.Get());
   network->AddComponent<Halvorn::NetworkManager>();
   if (opt.gameServer) Halvorn::Main::_dataCache["game_server"] = *opt.gameServer;
+  if (opt.gate) Halvorn::GateConfig::SetValue("Gate", *opt.gate);
+  if (opt.cdn) Halvorn::GateConfig::SetValue("Hotupdate", *opt.cdn);
 
   static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
   if (!opt.quiet)

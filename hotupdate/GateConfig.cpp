@@ -74,7 +74,10 @@ nlohmann::json GateConfig::Config() {
   return it == doc.end() ? nlohmann::json() : *it;
 }
 
-std::optional<std::string> GateConfig::GetValue(const std::string& key) { return TextOf(Config(), key); }
+std::optional<std::string> GateConfig::GetValue(const std::string& key) {
+  if (auto it = overrides_.find(key); it != overrides_.end()) return it->second;
+  return TextOf(Config(), key);
+}
 
 std::optional<std::string> GateConfig::RawGet(const std::string& key) { return TextOf(LoadFromJson(), key); }
 
@@ -207,6 +210,7 @@ void GateConfig::CleanCountryInfo() { GameVersion::Country.clear(); }
 void GateConfig::ResetForTests() {
   Stage = "Develop";
   ins.reset();
+  overrides_.clear();
   useBackup = false;
   backupGateIdx = 0;
   backupCDNIdx = 0;

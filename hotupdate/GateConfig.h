@@ -5,6 +5,7 @@
 // Loaded once at the first query and kept for the process, a soft restart included. Main thread.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@ class GateConfig {
   static inline std::string backupGate;
   static inline std::optional<std::string> _currentCDN;
   static inline bool EnableBackUp = false;
+  static inline std::map<std::string, std::string> overrides_;
 
   // What the SDK layer above supplies: the device locale's country code, and the server event
   // report ("USE_BACKUP_CDN"). Unset, the country is "" and nothing is reported.
@@ -37,6 +39,9 @@ class GateConfig {
   static const nlohmann::json& LoadFromJson();
   static nlohmann::json Config();
   static std::optional<std::string> GetValue(const std::string& key);
+  // A value of the stage's configuration set at run time (the host's development addresses); it
+  // wins over config.json until the process ends.
+  static void SetValue(const std::string& key, const std::string& value) { overrides_[key] = value; }
   static std::optional<std::string> RawGet(const std::string& key);
   static std::string GetStage();
   static std::vector<std::string> Hosts();

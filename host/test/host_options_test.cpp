@@ -13,7 +13,8 @@ TEST(HostOptions, DefaultsAndEveryOption) {
 
   o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--quiet", "--packaged", "a", "--data", "b",
                         "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua",
-                        "--game-server", "127.0.0.1:4000"},
+                        "--game-server", "127.0.0.1:4000", "--gate", "http://127.0.0.1:4001", "--cdn",
+                        "https://127.0.0.1:4002"},
                        "P", "D");
   EXPECT_EQ(*o.frames, 12);
   EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
@@ -23,13 +24,15 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(*o.logLevel, "Warning");
   EXPECT_EQ(*o.devLua, "lua");
   EXPECT_EQ(*o.gameServer, "127.0.0.1:4000");
+  EXPECT_EQ(*o.gate, "http://127.0.0.1:4001");
+  EXPECT_EQ(*o.cdn, "https://127.0.0.1:4002");
 }
 
 TEST(HostOptions, BadArgumentsNameTheOption) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}, {"--dev-lua"},
       {"--game-server"}, {"--game-server", "localhost"}, {"--game-server", "host:"}, {"--game-server", ":80"},
-      {"--game-server", "host:x"}};
+      {"--game-server", "host:x"}, {"--gate"}, {"--gate", "127.0.0.1:4001"}, {"--cdn", "ftp://x"}};
   for (const auto& args : bad) {
     try {
       ParseHostOptions(args, "P", "D");

@@ -162,6 +162,16 @@ TEST_F(GateConfigTest, WithoutHostConfigTheConfigFileDecides) {
   EXPECT_GE(log.Count("Load host_config.json error.", Engine::LogType::Error), 1);
 }
 
+TEST_F(GateConfigTest, ValuesSetAtRunTimeWinOverTheConfigFile) {
+  Setup("Develop", Config("Develop", R"("Gate": "http://gate", "Hotupdate": "http://cdn")"));
+  GateConfig::SetValue("Gate", "http://127.0.0.1:41001");
+  GateConfig::SetValue("Hotupdate", "http://127.0.0.1:41002");
+  EXPECT_EQ(GateConfig::GateUrl(), "http://127.0.0.1:41001");
+  EXPECT_EQ(GateConfig::HotUpdateUrl(), "http://127.0.0.1:41002");
+  EXPECT_EQ(GateConfig::GetValue("Hotupdate"), "http://127.0.0.1:41002");
+  EXPECT_EQ(GateConfig::RawGet("WindowsHotupdateUrl"), "http://win");  // the rest still comes from the file
+}
+
 TEST_F(GateConfigTest, CountryIsStoredOnceAndOverwritten) {
   GateConfig::DeviceCountry = [] { return std::string("VN"); };
   EXPECT_EQ(GateConfig::GetCountry(), "VN");
