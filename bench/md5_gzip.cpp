@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/RatioReporter.h"
+#include "bench/ZlibInflate.h"
 #include "core/Util.h"
 
 namespace {
@@ -118,14 +119,7 @@ void BM_Zlib_Inflate(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.resize(kZipBytes);
-    z_stream zs{};
-    inflateInit2(&zs, 15 + 16);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
-    zs.avail_in = static_cast<uInt>(gz.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&zs, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
-    inflateEnd(&zs);
+    if (!ZlibInflateInto(gz, out)) state.SkipWithError("inflate failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kZipBytes));

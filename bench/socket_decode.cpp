@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "bench/ZlibInflate.h"
 #include "net/FrameCodec.h"
 #include "tools/devserver/GameServer.h"
 
@@ -102,14 +103,7 @@ void Inflate(benchmark::State& state, bool keep) {
       std::string fresh;
       if (keep) fresh.assign(size, '\0');
       std::string& out = keep ? fresh : warm;
-      z_stream zs{};
-      inflateInit2(&zs, 15 + 16);
-      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
-      zs.avail_in = static_cast<uInt>(gz.size());
-      zs.next_out = reinterpret_cast<Bytef*>(out.data());
-      zs.avail_out = static_cast<uInt>(out.size());
-      if (inflate(&zs, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
-      inflateEnd(&zs);
+      if (!ZlibInflateInto(gz, out)) state.SkipWithError("inflate failed");
       benchmark::DoNotOptimize(out.data());
       if (keep) kept.push_back(std::move(fresh));
     }
