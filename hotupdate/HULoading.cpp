@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Log.h"
 #include "hotupdate/LoadingTip.h"
 #include "platform/ui/UIPackageRegistry.h"
 #include "sdk/LossTrack.h"
@@ -35,6 +36,8 @@ void HULoading::Close() {
   tipUp_.clear();
   progress_ = 0;
   reported.clear();
+  alertContent_.clear();
+  alertButtons_.clear();
   UIPackage::UIPackageRegistry::RemovePackage(kPackage);
   NotifyChanged();
 }
@@ -82,6 +85,47 @@ void HULoading::SetFileCheckPercent(int32_t done, int32_t total) {
   SetLoadingTipUp("checking " + formatPercent(static_cast<float>(fraction)));
 }
 
+void HULoading::AlertRetry(const std::string& tips, std::function<void()> callback) {
+  if (!open_) return;
+  Log::Info("AlertRetry");
+  alertContent_ = tips;
+  auto answer = [callback = std::move(callback)] {
+    alertContent_.clear();
+    alertButtons_.clear();
+    NotifyChanged();
+    if (callback) callback();
+  };
+  alertButtons_ = {{"btnLeft", answer}, {"btnClose", answer}, {"btnRight", [] {}}};
+  NotifyChanged();
+}
+
+Engine::Routine HULoading::AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback) {
+  if (!open_) co_return;
+  auto answered = std::make_shared<bool>(false);
+  AlertRetry(tips, [answered] { *answered = true; });
+  while (!*answered) {
+    if (!open_) co_return;  // closed under the alert: nobody can answer any more
+    co_yield nullptr;
+  }
+  if (callback) co_yield callback();
+}
+
+void HULoading::AlertUpdateApp() {
+  if (!open_) return;
+  Log::Info("CheckUpdate: UpdateApp");
+  alertContent_ = "Go to update app!";
+  alertButtons_ = {{"btnLeft", [] {}}, {"btnRight", [] {}}, {"btnClose", [] {}}};
+  NotifyChanged();
+}
+
+bool HULoading::ClickAlertButton(const std::string& childName) {
+  auto it = alertButtons_.find(childName);
+  if (it == alertButtons_.end()) return false;
+  auto action = it->second;  // the action may clear the buttons
+  action();
+  return true;
+}
+
 std::string HULoading::formatPercent(float percent) {
   return std::to_string(static_cast<int64_t>(std::floor(static_cast<double>(percent) * 100.0))) + "%";
 }
@@ -122,6 +166,8 @@ void HULoading::ResetForTests() {
   progress_ = 0;
   openCount_ = 0;
   reported.clear();
+  alertContent_.clear();
+  alertButtons_.clear();
   LoadingTip::ResetForTests();
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/engine/Routine.h"
+
 namespace Halvorn {
 
 class HULoading {
@@ -24,6 +26,19 @@ class HULoading {
   static void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
   static void SetTransferPercent(int32_t transferred, int32_t total);
   static void SetFileCheckPercent(int32_t done, int32_t total);
+
+  // The two alerts on top of the screen; neither is shown while the screen is closed (AlertRetry
+  // then never calls its callback). Retry and the close button remove the retry alert and then
+  // call the callback.
+  static void AlertRetry(const std::string& tips, std::function<void()> callback);
+  // Shows AlertRetry(tips), waits frame by frame until the player answers, then runs callback's
+  // routine to its end. Ends at once while the screen is closed.
+  static Engine::Routine AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback);
+  static void AlertUpdateApp();
+  // The alert on screen: its content ("" when none), and a tap on one of its buttons by child
+  // name ("btnLeft", "btnRight", "btnClose"); false when there is no alert or no such button.
+  static const std::string& AlertContent() { return alertContent_; }
+  static bool ClickAlertButton(const std::string& childName);
 
   static std::string formatPercent(float percent);
   static std::string formatSize(float download, float total);
@@ -45,6 +60,8 @@ class HULoading {
   static inline std::string tipUp_;
   static inline double progress_ = 0;
   static inline int openCount_ = 0;
+  static inline std::string alertContent_;
+  static inline std::map<std::string, std::function<void()>> alertButtons_;
 };
 
 }  // namespace Halvorn

@@ -77,6 +77,29 @@ TEST_F(LoadingTest, OpenedTwiceIsOneScreen) {
   EXPECT_DOUBLE_EQ(HULoading::Progress(), 50.0);  // the open screen is kept as it is
 }
 
+TEST_F(LoadingTest, RetryAlertAnswersOnceAndNeverOnAClosedScreen) {
+  int answers = 0;
+  HULoading::AlertRetry("no gate", [&] { ++answers; });
+  EXPECT_EQ(HULoading::AlertContent(), "");
+  EXPECT_FALSE(HULoading::ClickAlertButton("btnLeft"));
+
+  HULoading::Open();
+  HULoading::AlertRetry("no gate", [&] { ++answers; });
+  EXPECT_EQ(HULoading::AlertContent(), "no gate");
+  EXPECT_TRUE(HULoading::ClickAlertButton("btnRight"));  // contact GM leaves the alert
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(HULoading::ClickAlertButton("btnClose"));
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(HULoading::AlertContent(), "");
+  EXPECT_FALSE(HULoading::ClickAlertButton("btnLeft"));  // gone: a second tap answers nothing
+  EXPECT_EQ(answers, 1);
+
+  HULoading::AlertUpdateApp();
+  EXPECT_EQ(HULoading::AlertContent(), "Go to update app!");
+  HULoading::Close();
+  EXPECT_EQ(HULoading::AlertContent(), "");
+}
+
 TEST_F(LoadingTest, FormatsPercentAndSize) {
   struct Case {
     float a, b;
