@@ -68,6 +68,7 @@ void Main::StartStep(const char* step, const std::function<void()>& run) {
 void Main::InstallLayerHooks() {
   using halvornsdk::InitSdk;
   InitSdk::ReportGateUrl = [] { return GateConfig::GateUrl(); };
+  InitSdk::IsWhiteDevice = [] { return GameVersion::IsWhiteDevice; };
   // Without a readable gate configuration the SDK starts as a plain release build with no host tag.
   InitSdk::IsPreReleaseBuild = [] {
     try {

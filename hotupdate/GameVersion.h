@@ -13,6 +13,8 @@ class DynamicFileVersionList;
 class GameVersion {
  public:
   static inline bool IsFirstCheck = true;
+  // The gate's "isWhiteDevice": the loading screen then shows byte counts instead of percentages.
+  static inline bool IsWhiteDevice = false;
   // The on-demand files' version list that the update check reads; none until then.
   static inline std::shared_ptr<DynamicFileVersionList> DynamicFileVersion;
 
