@@ -1,9 +1,14 @@
-// Lua surface of the small city components: position converters, animator clip queries and the
-// puzzle role's materials.
+// Lua surface of the small city components: position converters, animator clip queries, the
+// puzzle role's materials, the distortion camera switch, the shadow camera's target and matrices,
+// and the night marker.
 #include "city/CityLua.h"
 #include "city/CityPositionManager.h"
+#include "city/ComputeHieghtOffset.h"
 #include "city/ExtractAnimationClipInfo.h"
+#include "city/IgnoreNight.h"
+#include "city/PostDisortParams.h"
 #include "city/PuzzleRole.h"
+#include "city/ShadowRT.h"
 #include "platform/engine/GameObject.h"
 #include "platform/lua/Class.h"
 
@@ -29,6 +34,16 @@ void RegisterCityComponentsLua() {
       .Method("GetMaterialList", &PuzzleRole::GetMaterialList)
       .Method("GetMaterial", &PuzzleRole::GetMaterial)
       .Field("targeGameList", &PuzzleRole::targeGameList);
+
+  Lua::Class<PostDisortParams>("PostDisortParams")
+      .Base<Engine::Component>()
+      .StaticField("dis_ref", &PostDisortParams::dis_ref)
+      .StaticField("dis_cam", &PostDisortParams::dis_cam);
+  Lua::Class<ShadowRT>("ShadowRT").Base<Engine::Component>();
+  Lua::Class<ComputeHieghtOffset>("ComputeHieghtOffset")
+      .Base<Engine::Component>()
+      .Field("depth_camera", &ComputeHieghtOffset::depth_camera);
+  Lua::Class<IgnoreNight>("Halvorn.City.IgnoreNight").Base<Engine::Component>();
 }
 
 }  // namespace Halvorn::City

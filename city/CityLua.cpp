@@ -11,6 +11,11 @@
 #include "city/AStarLua.h"
 #include "city/AnimatorRandomLoopTrigger.h"
 #include "city/Bubble.h"
+#include "city/ComputeHieghtOffset.h"
+#include "city/IgnoreNight.h"
+#include "city/PostDisortParams.h"
+#include "city/ShadowRT.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "city/CityPositionHelper.h"
 #include "city/CityPositionManager.h"
 #include "city/DecorateResConfig.h"
@@ -50,6 +55,12 @@ void RegisterCityComponents() {
   Engine::ComponentRegistry::Register<AllianceTextureGenerate>("Halvorn.City.AllianceTextureGenerate");
   Engine::ComponentRegistry::Register<FogCameraParams>("Halvorn.City.FogCameraParams");
   Engine::ComponentRegistry::Register<FogQuadEventObject>("Halvorn.City.FogQuadEventObject");
+  Engine::ComponentRegistry::Register<PostDisortParams>("PostDisortParams");
+  Engine::ComponentRegistry::Register<ShadowRT>("ShadowRT");
+  Engine::ComponentRegistry::Register<ComputeHieghtOffset>("ComputeHieghtOffset");
+  Engine::ComponentRegistry::Register<IgnoreNight>("Halvorn.City.IgnoreNight");
+  if (!Engine::ComponentRegistry::Find("SkinnedMeshRenderer"))
+    Engine::ComponentRegistry::Register<Engine::SkinnedMeshRenderer>("SkinnedMeshRenderer");
   if (!Engine::ComponentRegistry::Find("MeshFilter")) Engine::ComponentRegistry::Register<Engine::MeshFilter>("MeshFilter");
   if (!Engine::ComponentRegistry::Find("MeshRenderer")) Engine::ComponentRegistry::Register<Engine::MeshRenderer>("MeshRenderer");
   if (!Engine::ComponentRegistry::Find("Animator")) Engine::ComponentRegistry::Register<Engine::Animator>("Animator");

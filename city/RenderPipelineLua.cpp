@@ -1,18 +1,25 @@
 // Lua surface of the CPU render stand-in as the map masks use it: camera render settings, frame
-// rendering, the fog pass, materials by shader name, and textures written as PNG files into the
+// rendering, the render features (the fog pass, the UI depth clear, the distortion passes),
+// global shader properties, materials by shader name, and textures written as PNG files into the
 // document folder (so a person can look at a mask).
 #include <filesystem>
+#include <map>
 
 #include "city/CityLua.h"
+#include "city/FX_Disort.h"
 #include "city/FogPass.h"
+#include "city/PostDisort.h"
+#include "city/StageCameraClearDepthFeature.h"
 #include "core/AtomicFile.h"
 #include "core/SafePath.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/LayerMask.h"
+#include "platform/engine/Shader.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/lua/Class.h"
 #include "platform/render/CameraRenderData.h"
 #include "platform/render/RenderPipeline.h"
+#include "platform/render/ShaderGlobals.h"
 
 namespace Halvorn::City {
 
@@ -32,6 +39,61 @@ std::optional<std::string> WritePNG(const std::shared_ptr<Engine::Texture>& text
   return path;
 }
 
+template <class T>
+bool IsA(const std::shared_ptr<Engine::RenderFeature>& f) {
+  return std::dynamic_pointer_cast<T>(f) != nullptr;
+}
+
+template <class T>
+std::shared_ptr<Engine::RenderFeature> Make() {
+  return std::make_shared<T>();
+}
+
+// The features Lua can add by name: the test for the type and its maker.
+struct FeatureKind {
+  bool (*is)(const std::shared_ptr<Engine::RenderFeature>&);
+  std::shared_ptr<Engine::RenderFeature> (*make)();
+};
+
+template <class T>
+constexpr FeatureKind Kind() {
+  return {&IsA<T>, &Make<T>};
+}
+
+const FeatureKind* FindFeatureKind(const std::string& name) {
+  static const std::map<std::string, FeatureKind> kinds = {
+      {"FogPass", Kind<FogPass>()},
+      {"StageCameraClearDepthFeature", Kind<StageCameraClearDepthFeature>()},
+      {"FX_Disort", Kind<FX_Disort>()},
+      {"PostDisort", Kind<PostDisort>()},
+  };
+  auto it = kinds.find(name);
+  return it == kinds.end() ? nullptr : &it->second;
+}
+
+// Adds the feature once: a second call (a restarted game) finds the one there. False for an
+// unknown name.
+bool AddFeature(const std::string& name) {
+  const FeatureKind* kind = FindFeatureKind(name);
+  if (!kind) return false;
+  for (const auto& f : Engine::RenderPipeline::Features())
+    if (kind->is(f)) return true;
+  Engine::RenderPipeline::AddFeature(kind->make());
+  return true;
+}
+
+// Removes (and disposes) the feature of that name; false when there is none.
+bool RemoveFeature(const std::string& name) {
+  const FeatureKind* kind = FindFeatureKind(name);
+  if (!kind) return false;
+  for (const auto& f : Engine::RenderPipeline::Features())
+    if (kind->is(f)) {
+      Engine::RenderPipeline::RemoveFeature(std::shared_ptr<Engine::RenderFeature>(f));
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void RegisterRenderPipelineLua() {
@@ -45,9 +107,27 @@ void RegisterRenderPipelineLua() {
   Lua::Class<Engine::RenderPipeline>("Engine.RenderPipeline")
       .StaticMethod("RenderFrame", &Engine::RenderPipeline::RenderFrame)
       .StaticMethod("AddFogPass", [] { Engine::RenderPipeline::AddFeature(std::make_shared<FogPass>()); })
+      .StaticMethod("AddFeature", &AddFeature)
+      .StaticMethod("RemoveFeature", &RemoveFeature)
       .StaticMethod("CreateMaterial", [](const std::string& shader) { return std::make_shared<Engine::Material>(shader); })
       .StaticMethod("SetLayerName", [](int layer, const std::string& name) { Engine::LayerMask::SetLayerName(layer, name); })
       .StaticMethod("WritePNG", &WritePNG);
+
+  using G = Engine::ShaderGlobals;
+  Lua::Class<Engine::Shader>("Engine.Shader")
+      .StaticMethod("SetGlobalTexture", &G::SetGlobalTexture)
+      .StaticMethod("GetGlobalTexture", &G::GetGlobalTexture)
+      .StaticMethod("SetGlobalFloat", &G::SetGlobalFloat)
+      .StaticMethod("GetGlobalFloat", &G::GetGlobalFloat)
+      .StaticMethod("SetGlobalVector", &G::SetGlobalVector)
+      .StaticMethod("GetGlobalVector", &G::GetGlobalVector);
+
+  Lua::Class<PostDisort>("PostDisort")
+      .StaticMethod("Play", &PostDisort::Play)
+      .StaticMethod("Stop", &PostDisort::Stop)
+      .StaticField("rendering", &PostDisort::rendering)
+      .StaticField("dismat", &PostDisort::dismat)
+      .StaticField("blast_pos", &PostDisort::blast_pos);
 }
 
 }  // namespace Halvorn::City

@@ -22,6 +22,10 @@ class CameraRenderData : public Component {
 
   // The image the camera draws into (its own one is re-made when the pixel size changes).
   std::shared_ptr<RenderTexture> ColorTarget();
+  // The camera's size in pixels as the engine reports it: its target texture's when it has one,
+  // else its viewport's on the screen.
+  int pixelWidth() const;
+  int pixelHeight() const;
 
  private:
   std::shared_ptr<RenderTexture> own_;

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <utility>
 
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector4.h"
 #include "platform/render/Blitter.h"
+#include "platform/render/GL.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -26,6 +29,7 @@ struct State {
   std::vector<std::shared_ptr<RenderTexture>> released;  // freed temporaries, reused by size
   std::list<CommandList> lists;
   std::vector<CommandList*> free;
+  std::shared_ptr<RenderTexture> cameraTarget;  // of the camera being rendered
 };
 
 State& S() {
@@ -46,6 +50,7 @@ float Edge(float ax, float ay, float bx, float by, float px, float py) {
 
 struct ScreenVertex {
   float x, y;
+  float depth;  // 0..1, linear in screen space
   Color color;
 };
 
@@ -58,6 +63,7 @@ void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex&
   const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
   const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
   auto& pixels = target.mutablePixels();
+  float* depth = target.hasDepthBuffer() ? target.mutableDepth().data() : nullptr;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       const float px = x + 0.5f, py = y + 0.5f;
@@ -67,6 +73,12 @@ void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex&
       // Pixel centres on a shared edge belong to one of the two triangles only.
       if (wa < 0.f || wb < 0.f || wc < 0.f) continue;
       if ((wa == 0.f || wb == 0.f || wc == 0.f) && area < 0.f) continue;
+      if (depth) {
+        const float z = a.depth * wa + b.depth * wb + c.depth * wc;
+        float& stored = depth[static_cast<size_t>(y) * w + x];
+        if (!(z <= stored) || z < 0.f) continue;
+        stored = z;
+      }
       const Color src = a.color * wa + b.color * wb + c.color * wc;
       Color& dst = pixels[static_cast<size_t>(y) * w + x];
       const float alpha = std::clamp(src.a, 0.f, 1.f);
@@ -84,7 +96,27 @@ RenderTexture* Resolve(const CommandList::Target& t) {
 }  // namespace
 
 void CommandList::Blit(Target source, Target dest, std::shared_ptr<Material> material) {
-  commands_.push_back({std::move(source), std::move(dest), std::move(material)});
+  Command c;
+  c.source = std::move(source);
+  c.dest = std::move(dest);
+  c.material = std::move(material);
+  commands_.push_back(std::move(c));
+}
+
+void CommandList::SetRenderTarget(Target target) {
+  Command c;
+  c.kind = Command::Kind::SetRenderTarget;
+  c.dest = std::move(target);
+  commands_.push_back(std::move(c));
+}
+
+void CommandList::ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor) {
+  Command c;
+  c.kind = Command::Kind::ClearRenderTarget;
+  c.clearDepth = clearDepth;
+  c.clearColor = clearColor;
+  c.color = backgroundColor;
+  commands_.push_back(std::move(c));
 }
 
 void RenderPipeline::AddFeature(std::shared_ptr<RenderFeature> feature) {
@@ -93,20 +125,29 @@ void RenderPipeline::AddFeature(std::shared_ptr<RenderFeature> feature) {
   S().features.push_back(std::move(feature));
 }
 
-void RenderPipeline::RemoveFeature(const std::shared_ptr<RenderFeature>& feature) { std::erase(S().features, feature); }
+void RenderPipeline::RemoveFeature(const std::shared_ptr<RenderFeature>& feature) {
+  auto& features = S().features;
+  if (std::find(features.begin(), features.end(), feature) == features.end()) return;
+  std::erase(features, feature);
+  feature->Dispose();
+}
 
 void RenderPipeline::ClearFeatures() {
+  auto features = std::move(S().features);
   S().features.clear();
+  for (auto& f : features) f->Dispose();
   S().temporaries.clear();
   S().released.clear();
 }
+
+const std::vector<std::shared_ptr<RenderFeature>>& RenderPipeline::Features() { return S().features; }
 
 void RenderPipeline::EnqueuePass(RenderPass* pass) {
   if (pass) S().queued.push_back(pass);
 }
 
 void RenderPipeline::DrawRenderers(const Camera& camera, int cullingMask, RenderTexture& target) {
-  const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Matrix4x4 vp = GL::GetGPUProjectionMatrix(camera.projectionMatrix(), true) * camera.worldToCameraMatrix();
   for (GameObject* obj : SceneObjects()) {
     if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !(cullingMask & (1 << obj->layer))) continue;
     auto* renderer = obj->GetComponent<MeshRenderer>();
@@ -122,7 +163,7 @@ void RenderPipeline::DrawRenderers(const Camera& camera, int cullingMask, Render
       Vector4 clip = vp * Vector4(world.x, world.y, world.z, 1.f);
       visible[i] = clip.w > 0.f;
       const float iw = visible[i] ? 1.f / clip.w : 0.f;
-      screen[i] = {(clip.x * iw + 1.f) * 0.5f * target.width(), (clip.y * iw + 1.f) * 0.5f * target.height(),
+      screen[i] = {(clip.x * iw + 1.f) * 0.5f * target.width(), (clip.y * iw + 1.f) * 0.5f * target.height(), clip.z * iw,
                    tint * (i < mesh.colors.size() ? mesh.colors[i] : Color::white)};
     }
     const auto& tri = mesh.triangles;
@@ -136,13 +177,29 @@ void RenderPipeline::DrawRenderers(const Camera& camera, int cullingMask, Render
   }
 }
 
+namespace {
+
+// One step of a pass; what it throws is logged and the frame goes on.
+template <class F>
+void RunPassStep(const Camera& camera, const char* step, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    EngineLog::Write(LogType::Exception, e.what(),
+                     std::string("in render pass ") + step + " for '" + (camera.gameObject() ? camera.gameObject()->name : "") + "'");
+  }
+}
+
+}  // namespace
+
 void RenderPipeline::Render(Camera& camera) {
   auto* settings = camera.gameObject() ? camera.gameObject()->GetComponent<CameraRenderData>() : nullptr;
   if (!settings) return;
   RenderingData data;
   data.camera = &camera;
   data.colorTarget = settings->ColorTarget();
-  data.cameraTargetDescriptor = {data.colorTarget->width(), data.colorTarget->height(), 1, 0, data.colorTarget->format()};
+  data.cameraTargetDescriptor = {data.colorTarget->width(), data.colorTarget->height(), 1, data.colorTarget->depth(),
+                                 data.colorTarget->format()};
 
   S().queued.clear();
   auto features = S().features;
@@ -152,17 +209,20 @@ void RenderPipeline::Render(Camera& camera) {
   std::stable_sort(passes.begin(), passes.end(),
                    [](RenderPass* a, RenderPass* b) { return a->renderPassEvent < b->renderPassEvent; });
 
+  auto previousTarget = std::exchange(S().cameraTarget, data.colorTarget);
   CommandList& setup = GetCommandList("Setup");
-  for (RenderPass* p : passes) p->OnCameraSetup(setup, data);
+  for (RenderPass* p : passes) RunPassStep(camera, "OnCameraSetup", [&] { p->OnCameraSetup(setup, data); });
   if (settings->clearFlags == CameraClearFlags::SolidColor || settings->clearFlags == CameraClearFlags::Skybox)
     data.colorTarget->Clear(settings->backgroundColor);
+  if (settings->clearFlags != CameraClearFlags::Nothing) data.colorTarget->ClearDepth();
   size_t next = 0;
   for (; next < passes.size() && passes[next]->renderPassEvent < RenderPassEvent::AfterRenderingOpaques; ++next)
-    passes[next]->Execute(data);
+    RunPassStep(camera, "Execute", [&] { passes[next]->Execute(data); });
   DrawRenderers(camera, settings->cullingMask, *data.colorTarget);
-  for (; next < passes.size(); ++next) passes[next]->Execute(data);
-  for (RenderPass* p : passes) p->OnCameraCleanup(&setup);
+  for (; next < passes.size(); ++next) RunPassStep(camera, "Execute", [&] { passes[next]->Execute(data); });
+  for (RenderPass* p : passes) RunPassStep(camera, "OnCameraCleanup", [&] { p->OnCameraCleanup(&setup); });
   ReleaseCommandList(setup);
+  S().cameraTarget = std::move(previousTarget);
 }
 
 void RenderPipeline::RenderFrame() {
@@ -238,10 +298,24 @@ void RenderPipeline::ReleaseCommandList(CommandList& cmd) {
 int RenderPipeline::commandListsCreated() { return static_cast<int>(S().lists.size()); }
 
 void RenderPipeline::ExecuteCommandList(CommandList& cmd) {
+  RenderTexture* target = S().cameraTarget.get();
   for (const auto& c : cmd.commands_) {
-    RenderTexture* src = Resolve(c.source);
-    RenderTexture* dst = Resolve(c.dest);
-    if (src && dst) Blitter::Blit(*src, *dst, c.material.get());
+    switch (c.kind) {
+      case CommandList::Command::Kind::Blit: {
+        RenderTexture* src = Resolve(c.source);
+        RenderTexture* dst = Resolve(c.dest);
+        if (src && dst) Blitter::Blit(*src, *dst, c.material.get());
+        break;
+      }
+      case CommandList::Command::Kind::SetRenderTarget:
+        target = Resolve(c.dest);
+        break;
+      case CommandList::Command::Kind::ClearRenderTarget:
+        if (!target) break;
+        if (c.clearColor) target->Clear(c.color);
+        if (c.clearDepth) target->ClearDepth();
+        break;
+    }
   }
 }
 

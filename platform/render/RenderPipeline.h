@@ -2,12 +2,15 @@
 // The CPU render pipeline. Rendering a camera (one with CameraRenderData):
 //   1. the passes of every feature are collected for this camera (RenderFeature::AddRenderPasses)
 //   2. each collected pass is set up (OnCameraSetup), in the order of its event, then of adding
-//   3. the colour target is cleared by the clear flags
-//   4. passes at events before AfterRenderingOpaques run
+//   3. the target is cleared by the clear flags (Skybox, SolidColor: colour and depth; Depth: depth)
+//   4. passes at events before AfterRenderingOpaques run (BeforeRenderingOpaques among them)
 //   5. the mesh renderers on the camera's layers are drawn (flat colour: the material's _Color,
-//      white when unset, times the vertex colour; alpha blended; no lighting), in scene order
-//   6. the remaining passes run by event (AfterRenderingTransparents and later)
+//      white when unset, times the vertex colour; alpha blended; no lighting), in scene order;
+//      a target with a depth buffer is depth-tested (nearer or equal passes) and written
+//   6. the remaining passes run by event (AfterRenderingTransparents, Before- and
+//      AfterRenderingPostProcessing, AfterRendering)
 //   7. each pass is cleaned up (OnCameraCleanup)
+// A pass that throws is logged as the engine logs a failing component step; the others still run.
 // RenderFrame renders every enabled camera of an active object by depth, then creation order.
 // Temporaries live in the pipeline by property id from GetTemporary to ReleaseTemporary.
 // Main thread only.
@@ -25,9 +28,12 @@ namespace Engine {
 
 enum class RenderPassEvent {
   BeforeRendering = 0,
+  BeforeRenderingOpaques = 250,
   AfterRenderingOpaques = 300,
+  BeforeRenderingTransparents = 450,
   AfterRenderingTransparents = 500,
   BeforeRenderingPostProcessing = 550,
+  AfterRenderingPostProcessing = 600,
   AfterRendering = 1000,
 };
 
@@ -56,14 +62,21 @@ class CommandList {
     int id = -1;
   };
   void Blit(Target source, Target dest, std::shared_ptr<Material> material = nullptr);
+  // Where the following clears go; until set, the target of the camera being rendered.
+  void SetRenderTarget(Target target);
+  // Clears the depth buffer, the colour (to `backgroundColor`), or both, of the render target.
+  void ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor);
   void Clear() { commands_.clear(); }
   int count() const { return static_cast<int>(commands_.size()); }
 
  private:
   friend class RenderPipeline;
   struct Command {
+    enum class Kind { Blit, SetRenderTarget, ClearRenderTarget } kind = Kind::Blit;
     Target source, dest;
     std::shared_ptr<Material> material;
+    bool clearDepth = false, clearColor = false;
+    Color color;
   };
   std::vector<Command> commands_;
 };
@@ -82,16 +95,19 @@ class RenderFeature {
   virtual ~RenderFeature() = default;
   // Once, when the feature joins the pipeline.
   virtual void Create() {}
+  // Once, when it leaves it (RemoveFeature, ClearFeatures): lets go of what it made.
+  virtual void Dispose() {}
   // Per camera and frame: EnqueuePass the passes this camera gets.
   virtual void AddRenderPasses(RenderingData& data) = 0;
 };
 
 class RenderPipeline {
  public:
-  // Adds a feature (Create runs now); features live until removed.
+  // Adds a feature (Create runs now); features live until removed (Dispose runs then).
   static void AddFeature(std::shared_ptr<RenderFeature> feature);
   static void RemoveFeature(const std::shared_ptr<RenderFeature>& feature);
   static void ClearFeatures();
+  static const std::vector<std::shared_ptr<RenderFeature>>& Features();
   static void EnqueuePass(RenderPass* pass);
 
   static void Render(Camera& camera);

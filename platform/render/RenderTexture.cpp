@@ -36,6 +36,31 @@ Color RenderTexture::Store(Color c) const {
   return {Round8(c.r), Round8(c.g), Round8(c.b), Round8(c.a)};
 }
 
+void RenderTexture::Release() {
+  created_ = false;
+  pixels_ = {};
+  depthTexels_ = {};
+}
+
+std::vector<float>& RenderTexture::mutableDepth() {
+  if (hasDepthBuffer() && depthTexels_.empty()) depthTexels_.assign(static_cast<size_t>(width_) * height_, 1.f);
+  return depthTexels_;
+}
+
+float RenderTexture::GetDepth(int x, int y) const {
+  if (depthTexels_.empty()) return 1.f;
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return depthTexels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void RenderTexture::ClearDepth(float value) {
+  if (!hasDepthBuffer()) return;
+  created_ = true;
+  auto& depth = mutableDepth();
+  std::fill(depth.begin(), depth.end(), value);
+}
+
 Color RenderTexture::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);

@@ -1,7 +1,9 @@
 #pragma once
 // A texture the renderer draws into, kept on the CPU: one Color per texel, row by row from the
 // bottom up. 8-bit formats round each written channel to 1/255 as the GPU would; R8 keeps only
-// red. Producers that only count frames (the video player) bump ReceiveFrame, which tests read.
+// red. A texture made with depth bits also has a depth buffer: one float per texel, 0 nearest,
+// 1 (cleared) farthest, which drawing into it tests and writes. Producers that only count frames
+// (the video player) bump ReceiveFrame, which tests read.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,8 +33,9 @@ class RenderTexture : public Texture {
 
   bool IsCreated() const { return created_; }
   bool Create();
-  // Frees the GPU side; the object stays usable and is created again by the next write.
-  void Release() { created_ = false; }
+  // Frees the GPU side (texels and depth are lost); the object stays usable and is created
+  // again, cleared, by the next write.
+  void Release();
 
   // Outside the texture: the nearest edge texel (reads) or nothing (writes).
   Color GetPixel(int x, int y) const;
@@ -48,6 +51,12 @@ class RenderTexture : public Texture {
   // Rounds a colour as this texture's format stores it.
   Color Store(Color c) const;
 
+  // Depth buffer (empty when the texture has no depth bits).
+  bool hasDepthBuffer() const { return depth_ > 0; }
+  float GetDepth(int x, int y) const;
+  void ClearDepth(float value = 1.f);
+  std::vector<float>& mutableDepth();
+
   // One frame written: its index in the producer's sequence.
   void ReceiveFrame(int64_t frameIndex);
   int64_t framesReceived() const { return framesReceived_; }
@@ -61,6 +70,7 @@ class RenderTexture : public Texture {
   int64_t lastFrame_ = -1;
   std::vector<Color>& Texels() const;
   mutable std::vector<Color> pixels_;
+  std::vector<float> depthTexels_;
 };
 
 }  // namespace Engine
