@@ -2,19 +2,24 @@
 // vertex colour, texel storage by format, blits and PNG output.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Blitter.h"
 #include "platform/render/CameraRenderData.h"
+#include "platform/render/GL.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderPipeline.h"
+#include "platform/render/ShaderGlobals.h"
 
 namespace Engine {
 namespace {
@@ -33,13 +38,13 @@ class RecordingPass : public RenderPass {
 
 class RecordingFeature : public RenderFeature {
  public:
-  explicit RecordingFeature(std::vector<RecordingPass*> passes) : passes_(std::move(passes)) {}
+  explicit RecordingFeature(std::vector<RenderPass*> passes) : passes_(std::move(passes)) {}
   void AddRenderPasses(RenderingData&) override {
     for (auto* p : passes_) RenderPipeline::EnqueuePass(p);
   }
 
  private:
-  std::vector<RecordingPass*> passes_;
+  std::vector<RenderPass*> passes_;
 };
 
 class RenderPipelineTest : public ::testing::Test {
@@ -92,8 +97,8 @@ TEST_F(RenderPipelineTest, PassesRunInEventOrderThenInTheOrderAdded) {
   RecordingPass late(log, "after", RenderPassEvent::AfterRendering), a(log, "transparentA", RenderPassEvent::AfterRenderingTransparents),
       b(log, "transparentB", RenderPassEvent::AfterRenderingTransparents), first(log, "before", RenderPassEvent::BeforeRendering),
       post(log, "post", RenderPassEvent::BeforeRenderingPostProcessing);
-  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RecordingPass*>{&late, &a}));
-  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RecordingPass*>{&post, &b, &first}));
+  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RenderPass*>{&late, &a}));
+  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RenderPass*>{&post, &b, &first}));
   RenderPipeline::Render(*camera);
   EXPECT_EQ(log, (std::vector<std::string>{"before", "transparentA", "transparentB", "post", "after"}));
 }
@@ -117,6 +122,127 @@ TEST_F(RenderPipelineTest, CamerasDrawTheirLayersWithFlatAndVertexColour) {
   target->Clear(Color::white);
   RenderPipeline::RenderFrame();
   EXPECT_EQ(target->GetPixel(0, 0).g, 1.f) << "a disabled camera renders nothing";
+}
+
+// A pass that runs a function: the tests' window into a camera's frame.
+class FunctionPass : public RenderPass {
+ public:
+  FunctionPass(RenderPassEvent e, std::function<void(RenderingData&)> f) : f_(std::move(f)) { renderPassEvent = e; }
+  void Execute(RenderingData& data) override { f_(data); }
+
+ private:
+  std::function<void(RenderingData&)> f_;
+};
+
+class DisposeCounter : public RecordingFeature {
+ public:
+  explicit DisposeCounter(int& count) : RecordingFeature({}), count_(count) {}
+  void Dispose() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+TEST_F(RenderPipelineTest, NearerSurfacesHideFartherOnesInATargetWithDepth) {
+  auto target = std::make_shared<RenderTexture>(4, 4, 24);
+  data->targetTexture = target;
+  data->cullingMask = 1 << 0;
+  Quad(-2.f, 2.f, 0, Color::red)->gameObject()->transform()->SetPosition({0.f, 5.f, 0.f});  // nearer, drawn first
+  Quad(-2.f, 0.f, 0, Color::green);                                                          // farther, left half
+  RenderPipeline::Render(*camera);
+  EXPECT_EQ(target->GetPixel(0, 1), Color::red) << "the farther quad is hidden";
+  // Orthographic, near 0.3 and far 1000: depth runs linearly with the distance (5).
+  EXPECT_NEAR(target->GetDepth(0, 1), (5.f - 0.3f) / (1000.f - 0.3f), 1e-4f);
+
+  // A farther quad on another layer: hidden while the depth stays, shown once it is cleared.
+  Quad(0.f, 2.f, 3, Color::blue);
+  data->cullingMask = 1 << 3;
+  data->clearFlags = CameraClearFlags::Nothing;
+  RenderPipeline::Render(*camera);
+  EXPECT_EQ(target->GetPixel(3, 1), Color::red) << "Nothing clears nothing";
+  data->clearFlags = CameraClearFlags::Depth;
+  RenderPipeline::Render(*camera);
+  EXPECT_EQ(target->GetPixel(3, 1), Color::blue) << "Depth clears the depth";
+  EXPECT_EQ(target->GetPixel(0, 1), Color::red) << "and keeps the colour";
+}
+
+TEST_F(RenderPipelineTest, CommandClearsGoToTheCamerasTargetUnlessOneIsSet) {
+  auto target = std::make_shared<RenderTexture>(4, 4, 24), other = std::make_shared<RenderTexture>(2, 2, 24);
+  data->targetTexture = target;
+  data->backgroundColor = Color::red;
+  other->Clear(Color::green);
+  other->ClearDepth(0.f);
+  std::vector<float> seen;
+  FunctionPass clear(RenderPassEvent::BeforeRenderingOpaques, [&](RenderingData&) {
+    target->ClearDepth(0.f);
+    CommandList& cmd = RenderPipeline::GetCommandList("clear");
+    cmd.ClearRenderTarget(true, false, Color::clear);
+    cmd.SetRenderTarget({other});
+    cmd.ClearRenderTarget(false, true, Color::blue);
+    RenderPipeline::ExecuteCommandList(cmd);
+    RenderPipeline::ReleaseCommandList(cmd);
+    seen.push_back(target->GetDepth(1, 1));
+  });
+  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RenderPass*>{&clear}));
+  RenderPipeline::Render(*camera);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], 1.f) << "the camera's depth cleared";
+  EXPECT_EQ(target->GetPixel(1, 1), Color::red) << "and its colour kept";
+  EXPECT_EQ(other->GetPixel(0, 0), Color::blue);
+  EXPECT_EQ(other->GetDepth(0, 0), 0.f) << "a colour clear leaves the depth";
+}
+
+TEST_F(RenderPipelineTest, AThrowingPassIsLoggedAndTheOthersRun) {
+  std::vector<std::string> log;
+  FunctionPass bad(RenderPassEvent::AfterRenderingTransparents, [](RenderingData&) -> void { throw std::runtime_error("no target"); });
+  RecordingPass after(log, "post", RenderPassEvent::AfterRenderingPostProcessing);
+  RenderPipeline::AddFeature(std::make_shared<RecordingFeature>(std::vector<RenderPass*>{&bad, &after}));
+  LogCapture capture;
+  RenderPipeline::Render(*camera);
+  EXPECT_EQ(capture.Count("no target", LogType::Exception), 1);
+  EXPECT_EQ(log, std::vector<std::string>{"post"});
+}
+
+TEST_F(RenderPipelineTest, FeaturesAreDisposedWhenTheyLeave) {
+  int disposed = 0;
+  auto a = std::make_shared<DisposeCounter>(disposed), b = std::make_shared<DisposeCounter>(disposed);
+  RenderPipeline::AddFeature(a);
+  RenderPipeline::AddFeature(b);
+  EXPECT_EQ(RenderPipeline::Features().size(), 2u);
+  RenderPipeline::RemoveFeature(a);
+  RenderPipeline::RemoveFeature(a);
+  EXPECT_EQ(disposed, 1) << "once, and only while it was there";
+  RenderPipeline::ClearFeatures();
+  EXPECT_EQ(disposed, 2);
+  EXPECT_TRUE(RenderPipeline::Features().empty());
+}
+
+TEST(ShaderGlobalsTest, AMaterialsOwnValueWinsOverTheGlobal) {
+  ShaderGlobals::Clear();
+  auto tex = std::make_shared<RenderTexture>(1, 1, 0), own = std::make_shared<RenderTexture>(2, 2, 0);
+  ShaderGlobals::SetGlobalTexture("_Grab", tex);
+  ShaderGlobals::SetGlobalFloat("_Strength", 2.f);
+  Material m("Any");
+  EXPECT_EQ(ShaderGlobals::LookupTexture(m, "_Grab"), tex);
+  EXPECT_EQ(ShaderGlobals::LookupFloat(m, "_Strength"), 2.f);
+  m.SetTexture("_Grab", own);
+  m.SetFloat("_Strength", 0.5f);
+  EXPECT_EQ(ShaderGlobals::LookupTexture(m, "_Grab"), own);
+  EXPECT_EQ(ShaderGlobals::LookupFloat(m, "_Strength"), 0.5f);
+  EXPECT_EQ(ShaderGlobals::GetGlobalTexture("_Missing"), nullptr);
+  ShaderGlobals::Clear();
+  EXPECT_EQ(ShaderGlobals::GetGlobalTexture("_Grab"), nullptr);
+}
+
+TEST(GLTest, TheGraphicsApiProjectionPutsDepthInZeroToOne) {
+  for (const Matrix4x4& proj : {Matrix4x4::Perspective(60.f, 1.5f, 0.5f, 100.f), Matrix4x4::Ortho(-2, 2, -1, 1, 0.5f, 100.f)}) {
+    const Matrix4x4 gpu = GL::GetGPUProjectionMatrix(proj, false);
+    EXPECT_NEAR(gpu.MultiplyPoint({0.f, 0.f, -0.5f}).z, 0.f, 1e-5f);
+    EXPECT_NEAR(gpu.MultiplyPoint({0.f, 0.f, -100.f}).z, 1.f, 1e-4f);
+    const Vector3 p = proj.MultiplyPoint({0.3f, 0.2f, -7.f}), q = gpu.MultiplyPoint({0.3f, 0.2f, -7.f});
+    EXPECT_FLOAT_EQ(p.x, q.x) << "x and y as the engine has them";
+    EXPECT_FLOAT_EQ(p.y, q.y);
+  }
 }
 
 TEST(RenderTextureTest, FormatsSamplingAndBlits) {
