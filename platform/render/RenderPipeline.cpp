@@ -54,9 +54,25 @@ struct ScreenVertex {
   Color color;
 };
 
+// p against the edge a -> b, computed from the same end whichever way round the edge is given:
+// two triangles sharing an edge get exact opposites, so no pixel centre falls between them.
+float SharedEdge(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
+  if (a.x < b.x || (a.x == b.x && a.y < b.y)) return Edge(a.x, a.y, b.x, b.y, px, py);
+  return -Edge(b.x, b.y, a.x, a.y, px, py);
+}
+
+// Whether a pixel centre exactly on the edge a -> b (wound counter-clockwise) is inside: the
+// opposite direction gives the opposite answer, so a shared edge's centres go to one triangle.
+bool OwnsEdge(const ScreenVertex& a, const ScreenVertex& b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+
 void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, RenderTexture& target) {
   const float area = Edge(a.x, a.y, b.x, b.y, c.x, c.y);
   if (!(std::fabs(area) > 0.f)) return;
+  const float sign = area > 0.f ? 1.f : -1.f;
+  // Counter-clockwise: the edges as they are; clockwise: each edge turned round.
+  const bool ownA = area > 0.f ? OwnsEdge(b, c) : OwnsEdge(c, b);
+  const bool ownB = area > 0.f ? OwnsEdge(c, a) : OwnsEdge(a, c);
+  const bool ownC = area > 0.f ? OwnsEdge(a, b) : OwnsEdge(b, a);
   const int w = target.width(), h = target.height();
   const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
   const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
@@ -67,12 +83,13 @@ void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex&
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       const float px = x + 0.5f, py = y + 0.5f;
-      const float wa = Edge(b.x, b.y, c.x, c.y, px, py) / area;
-      const float wb = Edge(c.x, c.y, a.x, a.y, px, py) / area;
-      const float wc = 1.f - wa - wb;
-      // Pixel centres on a shared edge belong to one of the two triangles only.
-      if (wa < 0.f || wb < 0.f || wc < 0.f) continue;
-      if ((wa == 0.f || wb == 0.f || wc == 0.f) && area < 0.f) continue;
+      const float ea = sign * SharedEdge(b, c, px, py), eb = sign * SharedEdge(c, a, px, py),
+                  ec = sign * SharedEdge(a, b, px, py);
+      if (ea < 0.f || eb < 0.f || ec < 0.f) continue;
+      if ((ea == 0.f && !ownA) || (eb == 0.f && !ownB) || (ec == 0.f && !ownC)) continue;
+      const float sum = ea + eb + ec;
+      if (!(sum > 0.f)) continue;
+      const float wa = ea / sum, wb = eb / sum, wc = ec / sum;
       if (depth) {
         const float z = a.depth * wa + b.depth * wb + c.depth * wc;
         float& stored = depth[static_cast<size_t>(y) * w + x];

@@ -166,6 +166,17 @@ TEST_F(RenderPipelineTest, NearerSurfacesHideFartherOnesInATargetWithDepth) {
   EXPECT_EQ(target->GetPixel(0, 1), Color::red) << "and keeps the colour";
 }
 
+TEST_F(RenderPipelineTest, PixelCentresOnASharedEdgeAreDrawnOnce) {
+  // The quad's diagonal runs through the centres of the pixels (0, 0), (1, 1), ... exactly.
+  data->backgroundColor = Color::black;
+  data->cullingMask = 1 << 0;
+  Quad(-2.f, 2.f, 0, Color(1.f, 1.f, 1.f, 0.5f));
+  RenderPipeline::Render(*camera);
+  auto target = data->ColorTarget();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(target->GetPixel(x, y).r, 0.5f, 1.f / 255.f) << x << "," << y;
+}
+
 TEST_F(RenderPipelineTest, CommandClearsGoToTheCamerasTargetUnlessOneIsSet) {
   auto target = std::make_shared<RenderTexture>(4, 4, 24), other = std::make_shared<RenderTexture>(2, 2, 24);
   data->targetTexture = target;
