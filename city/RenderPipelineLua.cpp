@@ -110,6 +110,8 @@ void RegisterRenderPipelineLua() {
       .StaticMethod("AddFeature", &AddFeature)
       .StaticMethod("RemoveFeature", &RemoveFeature)
       .StaticMethod("CreateMaterial", [](const std::string& shader) { return std::make_shared<Engine::Material>(shader); })
+      .StaticMethod("CreateRenderTexture",
+                    [](int width, int height, int depth) { return std::make_shared<Engine::RenderTexture>(width, height, depth); })
       .StaticMethod("SetLayerName", [](int layer, const std::string& name) { Engine::LayerMask::SetLayerName(layer, name); })
       .StaticMethod("WritePNG", &WritePNG);
 

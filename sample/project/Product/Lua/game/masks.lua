@@ -1,7 +1,7 @@
 -- The map masks: fog quads fading into the mask camera's image and blurred into the fog mask,
 -- the alliance territory texture from a sample server answer, the world terrain texture from
--- the sample's 600 x 600 terrain grid, and mini-map coordinates. The
--- masks are written as PNG files into the document folder.
+-- the sample's 600 x 600 terrain grid, mini-map coordinates, and the distortion camera's image
+-- as the distortion pass publishes it. The masks are written as PNG files into the document folder.
 local Log = Halvorn.Log
 local V = Engine.Vector3
 local City = Halvorn.City
@@ -10,6 +10,8 @@ local Pipeline = Engine.RenderPipeline
 local masks = {}
 
 local MASK_LAYER = 9
+local PUZZLE_LAYER = 10
+local FX_LAYER = 1  -- "TransparentFX"
 
 -- A sample server answer: fort tile key -> creation time, and -> alliance.
 local answer = {
@@ -24,7 +26,7 @@ end
 
 local function fogScene()
   -- A soft restart keeps the scene objects of the run before: the mask camera is found by name.
-  for _, name in ipairs({ "TestCamera", "FogMask", "FogQuad", "WorldMap" }) do
+  for _, name in ipairs({ "TestCamera", "FogMask", "FogQuad", "WorldMap", "PuzzleCamera", "Camera_Dis" }) do
     local old = Engine.GameObject.Find(name)
     if old then Engine.Object.DestroyImmediate(old) end
   end
@@ -58,6 +60,42 @@ local function fogScene()
   return params, mask
 end
 
+-- A camera looking down on the fog quads like the mask camera, at a quarter of the screen.
+local function downCamera(name, layer, mask, depth)
+  local go = Engine.GameObject.New(name)
+  go.layer = layer
+  go.transform.position = V(0, 10, 0)
+  go.transform.eulerAngles = V(90, 0, 0)
+  local cam = go:AddComponent("Engine.Camera")
+  cam.orthographic = true
+  cam.orthographicSize = 4
+  cam.depth = depth
+  cam.rect = Engine.Rect(0, 0, 0.25, 0.25)
+  local data = go:AddComponent("Engine.CameraRenderData")
+  data.cullingMask = mask
+  return cam, data
+end
+
+-- The distortion camera "Camera_Dis" draws the fog quads into a target the distortion pass keeps
+-- at the puzzle camera's size and zoom, and publishes as the global texture "urpgrabTex".
+local function distortion()
+  Pipeline.SetLayerName(PUZZLE_LAYER, "puzzle")
+  Pipeline.AddFeature("FX_Disort")
+  local puzzle = downCamera("PuzzleCamera", PUZZLE_LAYER, (1 << PUZZLE_LAYER) | (1 << FX_LAYER), 0)
+  puzzle.orthographicSize = 8
+  local dis, data = downCamera("Camera_Dis", 0, 1 << MASK_LAYER, 1)
+  data.targetTexture = Pipeline.CreateRenderTexture(2, 2, 0)
+  -- The first frame gives the distortion camera a target of the right size; the second draws in it.
+  Pipeline.RenderFrame()
+  Pipeline.RenderFrame()
+  local grab = Engine.Shader.GetGlobalTexture("urpgrabTex")
+  Log.Info("masks: the distortion camera follows the puzzle camera: {0} x {1}, size {2}",
+    grab and grab.width or 0, grab and grab.height or 0, dis.orthographicSize)
+  if grab then write(grab, "distortion_grab.png") end
+  puzzle.enabled = false
+  dis.enabled = false
+end
+
 function masks.Start()
   local params, mask = fogScene()
   local co = coroutine.create(function()
@@ -74,6 +112,7 @@ function masks.Start()
     Log.Info("masks: fades done, mask camera on: {0}", tostring(mask.render_camera.enabled))
     write(params.target_mask, "fog_unblurred.png")
     write(params.fog_mask, "fog_mask.png")
+    distortion()
 
     local world = Engine.GameObject.New("WorldMap")
     local plane = Engine.GameObject.New("UVPlane")
