@@ -120,9 +120,7 @@ void RegisterRenderPipelineLua() {
       .StaticMethod("SetGlobalTexture", &G::SetGlobalTexture)
       .StaticMethod("GetGlobalTexture", &G::GetGlobalTexture)
       .StaticMethod("SetGlobalFloat", &G::SetGlobalFloat)
-      .StaticMethod("GetGlobalFloat", &G::GetGlobalFloat)
-      .StaticMethod("SetGlobalVector", &G::SetGlobalVector)
-      .StaticMethod("GetGlobalVector", &G::GetGlobalVector);
+      .StaticMethod("GetGlobalFloat", &G::GetGlobalFloat);
 
   Lua::Class<PostDisort>("PostDisort")
       .StaticMethod("Play", &PostDisort::Play)
