@@ -167,14 +167,22 @@ TEST_F(RenderPipelineTest, NearerSurfacesHideFartherOnesInATargetWithDepth) {
 }
 
 TEST_F(RenderPipelineTest, PixelCentresOnASharedEdgeAreDrawnOnce) {
-  // The quad's diagonal runs through the centres of the pixels (0, 0), (1, 1), ... exactly.
+  // 8 x 6 pixels over 8 x 6 world units: the diagonal of a 20 x 20 quad centred on the view runs
+  // exactly through pixel centres, where rounding once left a crack between its two triangles
+  // (5 units below the camera, as in the scene that showed it).
+  Screen::width = 8;
+  Screen::height = 6;
+  camera->orthographicSize = 3.f;
   data->backgroundColor = Color::black;
   data->cullingMask = 1 << 0;
-  Quad(-2.f, 2.f, 0, Color(1.f, 1.f, 1.f, 0.5f));
+  auto r = Quad(-10.f, 10.f, 0, Color(1.f, 1.f, 1.f, 0.5f));
+  r->gameObject()->GetComponent<MeshFilter>()->mesh->vertices = {{-10.f, 0.f, -10.f}, {10.f, 0.f, -10.f}, {-10.f, 0.f, 10.f}, {10.f, 0.f, 10.f}};
+  r->gameObject()->transform()->SetPosition({0.f, 5.f, 0.f});
   RenderPipeline::Render(*camera);
   auto target = data->ColorTarget();
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_NEAR(target->GetPixel(x, y).r, 0.5f, 1.f / 255.f) << x << "," << y;
+  ASSERT_EQ(target->width(), 8);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(target->GetPixel(x, y).r, 0.5f, 1.f / 255.f) << "once at " << x << "," << y;
 }
 
 TEST_F(RenderPipelineTest, CommandClearsGoToTheCamerasTargetUnlessOneIsSet) {
