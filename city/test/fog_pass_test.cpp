@@ -38,7 +38,9 @@ class FogPassTest : public FogFixture {
     auto a = Engine::RenderPipeline::Temporary(FogPass::CustomRenderPass::TempRtAId);
     auto b = Engine::RenderPipeline::Temporary(FogPass::CustomRenderPass::TempRtBId);
     EXPECT_TRUE(a && b);
-    if (a && b) EXPECT_EQ(a->width(), b->width());
+    if (a && b) {
+      EXPECT_EQ(a->width(), b->width());
+    }
     pass().OnCameraCleanup(&cmd);
     EXPECT_FALSE(Engine::RenderPipeline::Temporary(FogPass::CustomRenderPass::TempRtAId)) << "freed at clean-up";
     EXPECT_EQ(pass().passMode, FogPass::PassMode::None);
