@@ -405,6 +405,28 @@ TEST_F(LuaBehaviourTest, ATableOfADisposedEnvironmentIsNeverCalled) {
   EXPECT_EQ(log.Count("its Lua environment has been disposed"), 1);
 }
 
+TEST_F(LuaBehaviourTest, TheLuaConstructorMakesAComponentThatIsNeverSetUp) {
+  auto r = Env().DoString(R"(
+    local c = Halvorn.LuaBehaviour()
+    c.LuaPath = 'Comp/Hero'
+    local p = Halvorn.PreLuaBehaviour.New()
+    return c.LuaPath, c.isFocused, c.LuaTable == nil, c.gameObject.name,
+           Halvorn.LuaBehaviour.GetBehaviours(c.gameObject) == nil, p.LuaPath, p.gameObject.name)");
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[0].As<std::string>(), "Comp/Hero");
+  EXPECT_TRUE(r[1].As<bool>());
+  EXPECT_TRUE(r[2].As<bool>()) << "no instance: New never ran";
+  EXPECT_EQ(r[3].As<std::string>(), "Halvorn.LuaBehaviour");
+  EXPECT_TRUE(r[4].As<bool>()) << "not registered";
+  EXPECT_EQ(r[5].As<std::string>(), "");
+  EXPECT_EQ(r[6].As<std::string>(), "Halvorn.PreLuaBehaviour");
+  r.clear();
+  Frame();
+  Env().DoString("collectgarbage(); collectgarbage()");
+  Frame();
+  EXPECT_EQ(TakeLog(), "") << "no Lua call reached the module";
+}
+
 TEST_F(LuaBehaviourTest, LuaUsesTheStaticOperationsAndTheRegistries) {
   Env().DoString(R"(
     local LB = Halvorn.LuaBehaviour
