@@ -45,8 +45,8 @@ std::string ToLowerInvariant(std::string s) {
 }
 
 // Disposes a replaced environment two frames later, so objects of the old Lua state that other
-// parts still call stay valid until then.
-// One that became current again meanwhile (Lua wrote it back) stays.
+// parts still call stay valid until then. One that became current again meanwhile (Lua wrote it
+// back) stays.
 Engine::Task<void> DisposeLater(std::shared_ptr<Lua::State> old) {
   co_await Engine::DelayFrame(2);
   const auto& slot = InstanceSlot();
