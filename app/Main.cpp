@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <locale>
+#include <stdexcept>
 
 #include "app/DUVuza.h"
 #include "core/AtomicFile.h"
@@ -168,7 +169,15 @@ void Main::GotoGame() {
   GameVersion::ResetTrackState();
 }
 
+// A Main that Lua constructed sits on an object outside the scene and is Lua's to free, so no
+// timed call may be left pending on it.
+void Main::RequireScene(const char* member) const {
+  if (gameObject()->isDetached())
+    throw std::logic_error(std::string("Main.") + member + ": this Main is not on a scene object of the scene");
+}
+
 void Main::FinishHotUpdate() {
+  RequireScene("FinishHotUpdate");
   isFinishHotUpdate = true;
   Invoke("doFinishHotUpdate", 0.1f);
 }
@@ -181,6 +190,7 @@ void Main::doFinishHotUpdate() {
 
 // A restart asked for while one is pending is the same restart.
 void Main::Restart() {
+  RequireScene("Restart");
   if (!IsInvoking("executeRestart")) Invoke("executeRestart", 0.f);
 }
 

@@ -43,6 +43,7 @@ class Main : public Engine::Component, public AppEntry {
   // Restart after new files: doFinishHotUpdate runs 0.1 s later.
   void FinishHotUpdate() override;
   // Schedules executeRestart as a timed call, so the tear-down never runs inside the caller.
+  // This and FinishHotUpdate raise std::logic_error on a Main outside the scene (made by Lua).
   void Restart();
   // The soft restart's tear-down, ending in the rebuild.
   void executeRestart();
@@ -65,6 +66,7 @@ class Main : public Engine::Component, public AppEntry {
 
  private:
   void StartSteps();
+  void RequireScene(const char* member) const;
   Engine::Routine DelayInit();
   void doFinishHotUpdate();
   void doStartGame();

@@ -1,5 +1,7 @@
-// Lua surface of the app component Main and the game root DUVuza. Components come from
-// AddComponent, so Lua gets no constructors for them.
+// Lua surface of the app component Main and the game root DUVuza. Their constructors make a
+// component on an object outside the scene, owned by Lua (platform/lua/DetachedComponent.h): it
+// never starts, so it is neither the running app nor the game root, and it runs no "Init". The
+// running ones come from the scene and GotoGame (Instance).
 #include "app/MainLua.h"
 
 #include "app/DUVuza.h"
@@ -28,6 +30,7 @@
 #include "platform/audio/SoundEngineLua.h"
 #include "resources/ResourcePath.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/DetachedComponent.h"
 #include "platform/lua/EngineLua.h"
 #include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
@@ -54,6 +57,7 @@ void SwitchProperty(Lua::Class<Main>& c, const char* name) {
 void RegisterMainLua() {
   Lua::Class<Main> main("Halvorn.Main");
   main.Base<Engine::Component>()
+      .Constructor(&Lua::NewDetachedComponent<Main>)
       .StaticProperty("Instance", [] { return Main::Instance.Get(); },
                       [](Main* m) { Main::Instance = m; })
       .StaticProperty("_dataCache", [] { return Main::_dataCache; },
@@ -81,6 +85,7 @@ void RegisterMainLua() {
 
   Lua::Class<DUVuza>("Halvorn.DUVuza")
       .Base<Engine::Component>()
+      .Constructor(&Lua::NewDetachedComponent<DUVuza>)
       .StaticProperty("Instance", [] { return DUVuza::Instance.Get(); }, [](DUVuza* d) { DUVuza::Instance = d; });
 }
 

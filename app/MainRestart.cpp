@@ -105,7 +105,8 @@ void Main::doStartGame() {
   Step("SDK", [] { halvornsdk::InitSdk::OnRestart(); });
   Step("screen match", [] { setScreenMatch(); });
   Step("stage camera", [] {
-    if (Engine::GameObject::Find("Stage Camera")) UIPackage::StageCamera::ApplyModifiedProperties();
+    if (auto* go = Engine::GameObject::Find("Stage Camera"))
+      if (auto* camera = go->GetComponent<UIPackage::StageCamera>()) camera->ApplyModifiedProperties();
   });
   GameVersion::CheckUpdate();
 }

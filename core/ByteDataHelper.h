@@ -65,6 +65,9 @@ class ByteDataHelper {
 
   std::vector<uint8_t> mData;  // empty until first use
   int32_t len = 0;
+
+ public:
+  bool flag = false;  // no operation reads or writes it
 };
 
 }  // namespace LuaBehaviour

@@ -2,12 +2,16 @@
 
 #include <lua.hpp>
 
+#include <limits>
 #include <stdexcept>
 
 #include "core/Log.h"
 #include "luaenv/LuaModule.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/GC.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Time.h"
 #include "platform/lua/Stack.h"
 #include "platform/lua/State.h"
 
@@ -96,7 +100,24 @@ void LuaBehaviourCore::Awake() {
   CallLua(luaAwake, _cacheTable, this);
 }
 
-void LuaBehaviourCore::Start() { CallLua(luaStart, _cacheTable); }
+void LuaBehaviourCore::Start() {
+  CallLua(luaStart, _cacheTable);
+  lastGcTimer = 0.f;
+}
+
+void LuaBehaviourCore::GCHandle() {
+  const float dt = Engine::Time::deltaTime;
+  m_FPS = dt > 0.f ? 1.f / dt : std::numeric_limits<float>::infinity();
+  if (m_FPS >= 29.f) --continuefullFrameCount;
+  else continuefullFrameCount = 10;
+  lastGcTimer += dt;
+  if ((continuefullFrameCount < 0 && lastGcTimer > float(intervalTimer)) || lastGcTimer > float(intervalTimerForce)) {
+    Engine::Resources::UnloadUnusedAssets();
+    Engine::GC::Collect();
+    continuefullFrameCount = 10;
+    lastGcTimer = 0.f;
+  }
+}
 
 void LuaBehaviourCore::Update() {
   if (!HasTable()) return;

@@ -86,6 +86,12 @@ class LuaBehaviourCore : public Engine::Component {
   // Instantiate copies the module path, as the engine copies a component's public fields.
   void CopyFrom(const LuaBehaviourCore& source);
 
+  // A memory check of this frame; nothing in the framework calls it. It counts frames at 29 fps
+  // or faster and collects (unused engine assets, then a full collection) once more than
+  // intervalTimer seconds have passed after more than 10 such frames in a row, or after more
+  // than intervalTimerForce seconds in any case.
+  void GCHandle();
+
   // The static operations, on one population's registries.
   static Engine::Ref<Engine::GameObject> Create(LuaBehaviourRegistry& reg, const std::string& templateName,
                                                 const std::string& luaPath);
@@ -128,6 +134,12 @@ class LuaBehaviourCore : public Engine::Component {
  public:
   // The last application focus the per-frame check saw.
   bool isFocused = true;
+  // The memory check's state (GCHandle).
+  int32_t continuefullFrameCount = 10;  // fast frames still to go before a collection may run
+  float lastGcTimer = 0.f;              // seconds since the last collection; 0 when the component starts
+  int32_t intervalTimer = 60;           // seconds
+  int32_t intervalTimerForce = 600;     // seconds
+  float m_FPS = 0.f;                    // the frame rate the last check measured
 
  private:
   Lua::Function luaAwake, luaStart, luaOnDestroy, luaChangeFocused, luaChangePaused, luaKeyEscape;

@@ -1,7 +1,8 @@
 // Lua surface of the Lua-driven components Halvorn.LuaBehaviour and Halvorn.PreLuaBehaviour (the
 // same members, each on its own registries), and the registration of every Lua component type with
-// the engine's component registry. Components are made by AddComponent, so Lua gets no
-// constructor. Behaviours and BehaviourList read as copies ({[object] = {[path] = component}} for
+// the engine's component registry. Components Lua binds come from AddLuaComponent; the
+// constructor makes one outside the scene, owned by Lua, that is never set up (see
+// platform/lua/DetachedComponent.h). Behaviours and BehaviourList read as copies ({[object] = {[path] = component}} for
 // BehaviourList; objects destroyed meanwhile are left out) and are replaced by assigning a whole
 // table.
 #include <lua.hpp>
@@ -10,6 +11,7 @@
 
 #include "luaenv/LuaBehaviour.h"
 #include "luaenv/PreLuaBehaviour.h"
+#include "platform/lua/DetachedComponent.h"
 #include "luaenv/SceneLuaBehaviour.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lua/Class.h"
@@ -75,6 +77,7 @@ void RegisterPopulation(const std::string& path) {
   using Text = const std::string&;
   Lua::Class<Self>(path)
       .template Base<Engine::Component>()
+      .Constructor(&Lua::NewDetachedComponent<Self>)
       .StaticMethod("Create", [](Text templateName, Text luaPath) { return Self::Create(templateName, luaPath); })
       .StaticMethod("AddLuaComponent", [](Object* attach, Text luaPath) { return Self::AddLuaComponent(attach, luaPath); })
       .StaticMethod("AddLuaComponentWithLuaTable",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/LuaHooks.h"
@@ -23,6 +24,12 @@ std::unique_ptr<LuaModule>& InstanceSlot() {
   return instance;
 }
 
+// Instances Lua let go of: kept for the process's life, since a call still running may hold one.
+std::vector<std::unique_ptr<LuaModule>>& Retired() {
+  static auto* retired = new std::vector<std::unique_ptr<LuaModule>>;
+  return *retired;
+}
+
 // Runs require(path) as the chunk "chunk". The path travels as an argument, never as chunk text,
 // so no module name can change what the chunk does. Lua 5.4's require also returns the loader's
 // data (the file name) on a module's first load; the parentheses keep the result to the module's
@@ -38,9 +45,12 @@ std::string ToLowerInvariant(std::string s) {
 }
 
 // Disposes a replaced environment two frames later, so objects of the old Lua state that other
-// parts still call stay valid until then.
+// parts still call stay valid until then. One that became current again meanwhile (Lua wrote it
+// back) stays.
 Engine::Task<void> DisposeLater(std::shared_ptr<Lua::State> old) {
   co_await Engine::DelayFrame(2);
+  const auto& slot = InstanceSlot();
+  if (slot && slot->_luaEnv == old) co_return;
   Engine::EngineLog::Log("释放lua环境");
   old->Dispose();
 }
@@ -58,6 +68,21 @@ LuaModule& LuaModule::Instance() {
   auto& slot = InstanceSlot();
   if (!slot) slot.reset(new LuaModule());
   return *slot;
+}
+
+void LuaModule::SetEnvironment(std::shared_ptr<Lua::State> env) {
+  if (env == _luaEnv) return;
+  if (env && env->IsDisposed()) throw Lua::Error("a disposed Lua environment cannot become the current one");
+  if (_luaEnv) DisposeLater(_luaEnv).Forget();
+  _luaEnv = std::move(env);
+  ClearAllCache();
+}
+
+void LuaModule::ForgetInstance() {
+  auto& slot = InstanceSlot();
+  if (!slot) return;
+  if (slot->_luaEnv) DisposeLater(slot->_luaEnv).Forget();
+  Retired().push_back(std::move(slot));
 }
 
 void LuaModule::ResetForTests() {

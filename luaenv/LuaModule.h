@@ -46,6 +46,15 @@ class LuaModule {
   // A new environment with the module loader and the built-in libraries.
   static std::shared_ptr<Lua::State> MakeEnvironment();
 
+  // Makes `env` the current environment (none: absent, as after Dispose). The one it replaces
+  // is disposed two frames later, as ReCreate does, unless it is current again by then. Lua::Error
+  // for a disposed environment.
+  void SetEnvironment(std::shared_ptr<Lua::State> env);
+  // Lets go of the instance: the next use of Instance makes a new one with a new environment;
+  // this one's environment is disposed two frames later. The old object itself stays valid (a
+  // running call may hold it).
+  static void ForgetInstance();
+
   // Forgets the instance and disposes its environment (tests).
   static void ResetForTests();
 

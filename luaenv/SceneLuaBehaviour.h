@@ -72,6 +72,10 @@ class LuaBehaviour : public Engine::Component {
   void Init();
   // The declaration block of the module at filepath (read through the module loader), or none.
   static std::optional<std::string> FiledLoader(const std::string& filepath);
+  // Gives no records (none): the declared fields come from mount's own records; nothing uses it.
+  std::optional<std::vector<std::shared_ptr<::LuaBehaviour::SerializeTypeData>>> SerializeTypeData() const {
+    return std::nullopt;
+  }
 
   // The template's fields (see above); std::invalid_argument for a malformed field.
   void SetFields(const nlohmann::json& fields);

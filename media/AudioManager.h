@@ -23,6 +23,8 @@ class AudioManager : public Engine::Component {
   ~AudioManager() override;
 
   void Init();
+  // Replaces the sound backend (another middleware, a test's recorder).
+  void SetAudioModule(std::unique_ptr<IAudioModule> module) { _audioModule = std::move(module); }
   void Reload() { _audioModule->Reload(); }
   void CleanAudios() { _audioModule->CleanAudios(); }
   float MusicVolume() const { return _audioModule->MusicVolume(); }

@@ -20,15 +20,14 @@ Engine::Transform* ObjectPoolManager::PoolRootObject() {
 Engine::Routine ObjectPoolManager::CreatePool(std::string poolName, int initSize, std::string prefabName) {
   // The routine may run on another component, which can outlive this one.
   const Engine::Ref<ObjectPoolManager> self(this);
-  ResMgr::Instance().GetPrefab(prefabName);
-  co_yield nullptr;
+  co_yield Engine::YieldValue(ResMgr::Instance().GetPrefab(prefabName));
   if (!self) co_return;
   auto pool = std::make_shared<GameObjectPool>(poolName, ResMgr::Instance().GetPrefab(prefabName), initSize,
                                                PoolRootObject());
   auto& slot = m_GameObjectPools[poolName];
   if (slot) slot->DestroyAvailableObjects();  // no one could take them out again
-  slot = std::move(pool);
-  co_yield nullptr;
+  slot = pool;
+  co_yield Engine::YieldValue(std::move(pool));
 }
 
 std::shared_ptr<GameObjectPool> ObjectPoolManager::GetPool(const std::string& poolName) const {

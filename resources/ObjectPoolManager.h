@@ -25,9 +25,10 @@ class ObjectPoolManager : public Engine::Component {
   // The placement node of the pool root, created under this object when missing.
   Engine::Transform* PoolRootObject();
 
-  // A routine for the caller to start: it takes the template now, and one frame later makes the
-  // pool of initSize instances and stores it under poolName, replacing (and emptying) a pool of
-  // that name. It ends without a pool when the template cannot be instantiated.
+  // A routine for the caller to start: it takes the template now and yields it (the routine's
+  // Current), and one frame later makes the pool of initSize instances, stores it under poolName,
+  // replacing (and emptying) a pool of that name, and yields the pool. It ends without a pool
+  // when the template cannot be instantiated.
   Engine::Routine CreatePool(std::string poolName, int initSize, std::string prefabName);
   std::shared_ptr<GameObjectPool> GetPool(const std::string& poolName) const;
   bool IsExistPool(const std::string& poolName) const;

@@ -1,8 +1,8 @@
 // Lua surface of the scene-object pools (Halvorn.ObjectPoolManager, Halvorn.GameObjectPool). A
 // manager comes from go:AddComponent("Halvorn.ObjectPoolManager"), which stands for the
-// constructor. Lua cannot start a routine, so CreatePool from Lua starts it on the manager itself
-// and returns nothing: the pool exists from the next frame on (IsExistPool tells), and the
-// routine stops with the manager.
+// constructor. CreatePool from Lua starts the routine on the manager itself and returns it
+// (Engine.Coroutine): its Current is the template at once and the pool from the next frame on
+// (IsExistPool tells too); the routine stops with the manager.
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lua/Class.h"
 #include "resources/ObjectPoolManager.h"
@@ -24,7 +24,7 @@ void RegisterObjectPoolManagerLua() {
       .Property("PoolRootObject", [](ObjectPoolManager& m) { return m.PoolRootObject(); })
       .Method("CreatePool",
               [](ObjectPoolManager& m, const std::string& poolName, int initSize, const std::string& prefabName) {
-                m.StartCoroutine(m.CreatePool(poolName, initSize, prefabName));
+                return m.StartCoroutine(m.CreatePool(poolName, initSize, prefabName));
               })
       .Method("GetPool", [](const ObjectPoolManager& m, const std::string& poolName) { return m.GetPool(poolName); })
       .Method("IsExistPool", &ObjectPoolManager::IsExistPool)

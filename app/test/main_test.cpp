@@ -259,6 +259,62 @@ TEST_F(MainTest, MainAndTheGameRootAreComponentsInLua) {
   EXPECT_TRUE(r.at(2).As<bool>());
 }
 
+// Lua's constructors make components outside the scene: they never start, so they are neither
+// the running app nor the game root; Lua owns them.
+TEST_F(MainTest, LuaConstructorsMakeComponentsThatNeverStart) {
+  WriteLua("init.lua", "INIT_RUNS = (INIT_RUNS or 0) + 1\nreturn {}\n");
+  Main& m = StartMain();
+  Frames(5, 0.1);
+  ASSERT_TRUE(DUVuza::Instance);
+  auto root = DUVuza::Instance;
+  const int checks = GameVersion::CheckCount();
+  auto& env = *LuaModule::Instance()._luaEnv;
+  auto r = env.DoString(R"(
+    local a, b = Halvorn.Main(), Halvorn.Main.New()
+    local d = Halvorn.DUVuza()
+    a:SetData("made", "by Lua")
+    local restart = { pcall(a.Restart, a) }
+    local finish = { pcall(a.FinishHotUpdate, a) }
+    a:executeRestart()  -- runs inside this call, as on the running Main
+    KEPT = a
+    return a ~= b, a ~= Halvorn.Main.Instance, a.gameObject.name, Engine.GameObject.Find(a.gameObject.name) == nil,
+           a.BundleGCInterval, Halvorn.Main.Instance:GetData("made"), restart[1], restart[2], finish[1],
+           Halvorn.DUVuza.Instance ~= d, d.gameObject.name, a.isRestart)");
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_TRUE(r[0].As<bool>());
+  EXPECT_TRUE(r[1].As<bool>()) << "the running app stays Main.Instance";
+  EXPECT_EQ(r[2].As<std::string>(), "Halvorn.Main");
+  EXPECT_TRUE(r[3].As<bool>()) << "its object is outside the scene";
+  EXPECT_FLOAT_EQ(r[4].As<float>(), 5.f);
+  EXPECT_EQ(r[5].As<std::string>(), "by Lua") << "one data cache";
+  EXPECT_FALSE(r[6].As<bool>());
+  EXPECT_NE(r[7].As<std::string>().find("not on a scene object of the scene"), std::string::npos) << r[7].As<std::string>();
+  EXPECT_FALSE(r[8].As<bool>()) << "no timed call is left pending on what Lua owns";
+  EXPECT_TRUE(r[9].As<bool>()) << "a constructed game root never ran its creation";
+  EXPECT_EQ(r[10].As<std::string>(), "Halvorn.DUVuza");
+  EXPECT_FALSE(r[11].As<bool>());
+  EXPECT_EQ(GameVersion::CheckCount(), checks + 1) << "executeRestart ran the rebuild";
+
+  // Lua's last reference frees the component and its object; handles to it read as gone.
+  auto& next = *LuaModule::Instance()._luaEnv;
+  next.DoString("INIT_RUNS = 0");
+  Frames(2, 0.1);  // the old environment, which held KEPT, is disposed
+  auto made = next.DoString("local a = Halvorn.Main(); Halvorn.Main.Instance = a; return a");
+  Engine::Ref<Main> held = made.at(0).As<Main*>();
+  made.clear();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(Main::Instance.Get(), held.Get()) << "Lua may write Instance";
+  next.DoString("collectgarbage(); collectgarbage()");
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(Main::Instance) << "an Instance Lua freed reads as nil";
+  auto bad = next.DoString("return pcall(function() Halvorn.Main.Instance = 5 end)");
+  EXPECT_FALSE(bad.at(0).As<bool>());
+  next.DoString("collectgarbage()");
+  EXPECT_TRUE(m.gameObject()) << "the running app is untouched";
+  Main::Instance = &m;
+  (void)root;
+}
+
 TEST_F(MainTest, AtlasRequestsAskForUiAtlasPaths) {
   Main& m = StartMain();
   driver.Step(0.01);

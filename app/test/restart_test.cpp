@@ -9,15 +9,62 @@
 #include "hotupdate/HULoading.h"
 #include "luaenv/LuaBehaviour.h"
 #include "luaenv/XLuaEvent.h"
+#include "media/AudioManager.h"
+#include "media/IAudioModule.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/Stage.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
+#include "sdk/InitSdk.h"
 #include "ui/CustomGLoader.h"
 
 namespace Halvorn::AppTest {
 namespace {
+
+// A sound backend that notes the restart's calls with what the restart had done by then.
+class RecordingAudio : public IAudioModule {
+ public:
+  explicit RecordingAudio(std::vector<std::string>& calls, Main& main) : calls_(calls), main_(main) {}
+  void Init(Engine::Transform*) override {}
+  void Reload() override { Note("Reload"); }
+  void CleanAudios() override { Note("CleanAudios"); }
+  float MusicVolume() const override { return 0; }
+  void MusicVolume(float) override {}
+  float SoundVolume() const override { return 0; }
+  void SoundVolume(float) override {}
+  bool MusicMute() const override { return false; }
+  void MusicMute(bool) override {}
+  bool ClipMute() const override { return false; }
+  void ClipMute(bool) override {}
+  int32_t PlayMusic(const std::string&) override { return 0; }
+  void PauseMusic() override {}
+  void ResumeMusic() override {}
+  void StopMusic() override {}
+  int32_t PlayClip(const std::string&) override { return 0; }
+  void StopClip(const std::string&) override {}
+  void PauseClip(const std::string&) override {}
+  void ResumeClip(const std::string&) override {}
+  void ResumeAll() override {}
+  void PauseAll() override {}
+  void StopAllClip() override {}
+  void StopAll() override {}
+  void OnLateUpdate(float) override {}
+  void SetDebugMode(bool) override {}
+
+  std::shared_ptr<Lua::State> envAtStart;
+
+ private:
+  // "<call>(restarting, <env: old|new>, sdk <restarts>)"
+  void Note(const char* call) {
+    calls_.push_back(std::string(call) + "(" + (main_.isRestart ? "restarting" : "rebuilding") + ", " +
+                     (LuaModule::Instance()._luaEnv == envAtStart ? "old" : "new") + " env, sdk " +
+                     std::to_string(halvornsdk::InitSdk::restartCount) + ")");
+  }
+  std::vector<std::string>& calls_;
+  Main& main_;
+};
 
 class RestartTest : public AppFixture {
  protected:
@@ -142,6 +189,74 @@ TEST_F(RestartTest, LuaComponentsAreTornDownWithTheirTables) {
   EXPECT_TRUE(go) << "its object stays";
   EXPECT_EQ(log.Count("blade destroyed"), 0) << "a disposed table gets no more calls";
   EXPECT_FALSE(LuaBehaviour::GetBehaviours(go.Get())) << "the registry forgot it";
+}
+
+TEST_F(RestartTest, TheWorldMapLosesItsComponentsAndTheCityItsObject) {
+  WriteLua("game/map.lua",
+           "local M = {}; M.__index = M\n"
+           "function M.New() return setmetatable({}, M) end\n"
+           "function M:OnDestroy() Halvorn.Log.Info('map component destroyed') end\n"
+           "return M\n");
+  auto map = Engine::GameObject::Create("worldmap(Clone)");
+  LuaBehaviour::Registry().PrefabDic["prefabs/worldmap"] = map;
+  Engine::Ref<LuaBehaviour> component = LuaBehaviour::AddLuaComponent(map.Get(), "game/map");
+  ASSERT_TRUE(component);
+  auto city = Engine::GameObject::Create("City(Clone)");
+  auto hiddenCity = Engine::GameObject::Create("City(Clone)");
+  hiddenCity->SetActive(false);
+  auto other = Engine::GameObject::Create("City");
+
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_FALSE(component);
+  EXPECT_EQ(log.Count("map component destroyed"), 1)
+      << "removed before the tables are disposed, so its Lua hears of it (the old environment still runs)";
+  EXPECT_TRUE(map) << "the world map object stays";
+  EXPECT_EQ(LuaBehaviour::Recorded(LuaBehaviour::Registry(), "prefabs/worldmap"), map.Get())
+      << "and stays recorded under its template";
+  EXPECT_FALSE(LuaBehaviour::GetBehaviours(map.Get()));
+  EXPECT_FALSE(city) << "the active city object is destroyed";
+  EXPECT_TRUE(hiddenCity) << "an inactive one is not found";
+  EXPECT_TRUE(other);
+  LuaBehaviour::Registry().PrefabDic.clear();
+}
+
+TEST_F(RestartTest, TheStageCameraReappliesItsPropertiesOnlyWhenTheObjectCarriesIt) {
+  auto plain = Engine::GameObject::Create("Stage Camera");  // found first, carries no camera
+  auto withCamera = Engine::GameObject::Create("Stage Camera");
+  auto camera = withCamera->AddComponent<UIPackage::StageCamera>();
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_EQ(camera->appliedCount, 0) << "the object found by the name carries no stage camera";
+  EXPECT_EQ(log.Count("stage camera", Engine::LogType::Error), 0);
+  Engine::Object::DestroyImmediate(plain.Get());
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_EQ(camera->appliedCount, 1);
+  camera->gameObject()->SetActive(false);
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_EQ(camera->appliedCount, 1) << "an inactive object is not found";
+}
+
+TEST_F(RestartTest, AudioIsCleanedTwiceAndReloadedInTheNewEnvironmentBeforeTheSdkHears) {
+  std::vector<std::string> calls;
+  auto audio = main().gameObject()->AddComponent<AudioManager>();
+  auto recorder = std::make_unique<RecordingAudio>(calls, main());
+  recorder->envAtStart = LuaModule::Instance()._luaEnv;
+  audio->SetAudioModule(std::move(recorder));
+  const int sdk = halvornsdk::InitSdk::restartCount;
+  const std::string before = std::to_string(sdk);
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"CleanAudios(restarting, old env, sdk " + before + ")",
+                                             "CleanAudios(rebuilding, old env, sdk " + before + ")",
+                                             "Reload(rebuilding, new env, sdk " + before + ")"}));
+  EXPECT_EQ(halvornsdk::InitSdk::restartCount, sdk + 1) << "the SDK hears of the restart once, after the audio";
+  main().Restart();
+  Frames(1, 0.1);
+  EXPECT_EQ(calls.size(), 6u);
+  EXPECT_EQ(halvornsdk::InitSdk::restartCount, sdk + 2);
 }
 
 TEST_F(RestartTest, ExecuteRestartFromLuaRunsInsideTheCall) {

@@ -136,6 +136,22 @@ TEST(ByteDataHelperTest, ReadsStayWithinTheLogicalLength) {
   EXPECT_EQ(h.ToStringValue(8), "");
 }
 
+// The flag is the caller's: it starts false and no buffer operation touches it.
+TEST(ByteDataHelperTest, TheFlagIsLeftAlone) {
+  ByteDataHelper h;
+  EXPECT_FALSE(h.flag);
+  for (bool value : {true, false}) {
+    h.flag = value;
+    h.SetBytes(Bytes{2, 1, 0, 'a'});
+    h.SetStringValue(1, "bcd");
+    h.SetLen(3000);
+    h.SetByte(4000, 1);
+    h.SetInt64Value(8, -1);
+    h.MoveByte(0, 4, 4);
+    EXPECT_EQ(h.flag, value);
+  }
+}
+
 TEST(ByteDataHelperTest, LargerBlobsReplaceTheBufferByOneOfTheirLength) {
   ByteDataHelper h;
   Bytes big(3000, 7);

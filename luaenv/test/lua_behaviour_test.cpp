@@ -9,7 +9,9 @@
 #include "app/test/AppFixture.h"
 #include "luaenv/LuaModule.h"
 #include "luaenv/PreLuaBehaviour.h"
+#include "platform/engine/GC.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/EngineLua.h"
 
@@ -344,6 +346,50 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LuaBehaviourCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The memory check: after how much time it collects, given the frames' rates.
+TEST_F(LuaBehaviourTest, TheMemoryCheckCollectsAfterAMinuteOfFastFramesOrTenMinutesInAnyCase) {
+  struct GcCase {
+    const char* name;
+    float fast, slow;  // frame times: every tenth frame is `slow`
+    double collectsAfter;
+  };
+  // 1/32 s frames are 32 fps (fast); 0.5 s frames are 2 fps; the sums are exact in float.
+  const GcCase cases[] = {
+      {"fast", 1.f / 32, 1.f / 32, 60.03125},  // the first frame past 60 s
+      {"slow", 0.5f, 0.5f, 600.5},             // the first frame past 600 s
+      {"a slow frame in every ten", 1.f / 32, 0.25f, -1},  // the run never reaches 10
+  };
+  auto* c = LuaBehaviour::AddLuaComponent(go, "comp/quiet");
+  ASSERT_TRUE(c);
+  c->lastGcTimer = 42.f;
+  Frame();
+  EXPECT_EQ(c->lastGcTimer, 0.f) << "starting resets the timer";
+  EXPECT_EQ(c->continuefullFrameCount, 10);
+  EXPECT_EQ(c->intervalTimer, 60);
+  EXPECT_EQ(c->intervalTimerForce, 600);
+  const float saved = Engine::Time::deltaTime;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int collections = Engine::GC::CollectionCount();
+    const int unloads = Engine::Resources::UnloadRequestCount();
+    double elapsed = 0;
+    int frame = 0;
+    while (Engine::GC::CollectionCount() == collections && elapsed < 700) {
+      Engine::Time::deltaTime = (++frame % 10 == 0) ? k.slow : k.fast;
+      elapsed += Engine::Time::deltaTime;
+      c->GCHandle();
+    }
+    EXPECT_FLOAT_EQ(c->m_FPS, 1.f / Engine::Time::deltaTime);
+    EXPECT_EQ(Engine::GC::CollectionCount(), collections + 1);
+    EXPECT_EQ(Engine::Resources::UnloadRequestCount(), unloads + 1) << "unused assets go first";
+    if (k.collectsAfter > 0) EXPECT_DOUBLE_EQ(elapsed, k.collectsAfter);
+    else EXPECT_TRUE(elapsed > 600 && elapsed < 601) << elapsed;
+    EXPECT_EQ(c->lastGcTimer, 0.f);
+    EXPECT_EQ(c->continuefullFrameCount, 10);
+  }
+  Engine::Time::deltaTime = saved;
+}
+
 TEST_F(LuaBehaviourTest, ATableOfADisposedEnvironmentIsNeverCalled) {
   LuaBehaviour::AddLuaComponent(go, "Comp/Hero");
   Frame();
@@ -357,6 +403,28 @@ TEST_F(LuaBehaviourTest, ATableOfADisposedEnvironmentIsNeverCalled) {
   Engine::Object::Destroy(go);
   Frame();
   EXPECT_EQ(log.Count("its Lua environment has been disposed"), 1);
+}
+
+TEST_F(LuaBehaviourTest, TheLuaConstructorMakesAComponentThatIsNeverSetUp) {
+  auto r = Env().DoString(R"(
+    local c = Halvorn.LuaBehaviour()
+    c.LuaPath = 'Comp/Hero'
+    local p = Halvorn.PreLuaBehaviour.New()
+    return c.LuaPath, c.isFocused, c.LuaTable == nil, c.gameObject.name,
+           Halvorn.LuaBehaviour.GetBehaviours(c.gameObject) == nil, p.LuaPath, p.gameObject.name)");
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[0].As<std::string>(), "Comp/Hero");
+  EXPECT_TRUE(r[1].As<bool>());
+  EXPECT_TRUE(r[2].As<bool>()) << "no instance: New never ran";
+  EXPECT_EQ(r[3].As<std::string>(), "Halvorn.LuaBehaviour");
+  EXPECT_TRUE(r[4].As<bool>()) << "not registered";
+  EXPECT_EQ(r[5].As<std::string>(), "");
+  EXPECT_EQ(r[6].As<std::string>(), "Halvorn.PreLuaBehaviour");
+  r.clear();
+  Frame();
+  Env().DoString("collectgarbage(); collectgarbage()");
+  Frame();
+  EXPECT_EQ(TakeLog(), "") << "no Lua call reached the module";
 }
 
 TEST_F(LuaBehaviourTest, LuaUsesTheStaticOperationsAndTheRegistries) {

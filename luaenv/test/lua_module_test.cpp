@@ -77,6 +77,58 @@ TEST_F(LuaModuleTest, ReplacedEnvironmentIsDisposedExactlyTwoFramesLater) {
   EXPECT_EQ(log.Count("释放lua环境"), 1);
 }
 
+TEST_F(LuaModuleTest, LuaReadsAndWritesTheEnvironmentWithoutClosingItUnderItself) {
+  auto& module = LuaModule::Instance();
+  auto env = module._luaEnv;
+  auto r = env->DoString(R"(
+    local m = Halvorn.LuaModule.Instance
+    SAVED = m._luaEnv
+    local foreign = pcall(function() m._luaEnv = 5 end)
+    m._luaEnv = SAVED  -- the current one: nothing changes
+    m._luaEnv = nil
+    return foreign, SAVED.IsDisposed, m._luaEnv == nil, 'still running')");
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_FALSE(r[0].As<bool>()) << "a foreign value is refused";
+  EXPECT_FALSE(r[1].As<bool>());
+  EXPECT_TRUE(r[2].As<bool>());
+  EXPECT_EQ(r[3].As<std::string>(), "still running");
+  EXPECT_FALSE(module._luaEnv);
+  EXPECT_FALSE(env->IsDisposed()) << "never inside the call that let go of it";
+  Frames(1);
+  env->DoString("Halvorn.LuaModule.Instance._luaEnv = SAVED");
+  EXPECT_EQ(module._luaEnv, env) << "written back within the two frames";
+  Frames(3);
+  EXPECT_FALSE(env->IsDisposed()) << "current again: the pending disposal leaves it";
+  EXPECT_EQ(log.Count("释放lua环境"), 0);
+
+  env->DoString("Halvorn.LuaModule.Instance._luaEnv = nil");
+  Frames(2);
+  EXPECT_TRUE(env->IsDisposed());
+  EXPECT_THROW(module.SetEnvironment(env), Lua::Error) << "a disposed environment cannot come back";
+  EXPECT_FALSE(module._luaEnv);
+}
+
+TEST_F(LuaModuleTest, LuaLetsGoOfTheInstanceAndTheNextUseMakesANewOne) {
+  LuaModule* first = &LuaModule::Instance();
+  auto firstEnv = first->_luaEnv;
+  auto r = firstEnv->DoString(R"(
+    local foreign = pcall(function() Halvorn.LuaModule.Instance = 5 end)
+    Halvorn.LuaModule.Instance = Halvorn.LuaModule.Instance
+    local same = Halvorn.LuaModule.Instance
+    Halvorn.LuaModule.Instance = nil
+    return foreign, same:LuaFileExist('nothing/here'))");
+  EXPECT_FALSE(r.at(0).As<bool>());
+  EXPECT_FALSE(r.at(1).As<bool>()) << "the instance Lua let go of still answers";
+  LuaModule* second = &LuaModule::Instance();
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(second->_luaEnv);
+  EXPECT_NE(second->_luaEnv, firstEnv);
+  EXPECT_FALSE(firstEnv->IsDisposed());
+  Frames(2);
+  EXPECT_TRUE(firstEnv->IsDisposed());
+  EXPECT_FALSE(second->_luaEnv->IsDisposed());
+}
+
 TEST_F(LuaModuleTest, ReCreateWithoutEnvironmentOnlyMakesOne) {
   auto& module = LuaModule::Instance();
   module.Dispose();

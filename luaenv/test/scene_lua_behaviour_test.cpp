@@ -143,6 +143,7 @@ TEST_F(SceneLuaBehaviourTest, FieldsFromTheTemplateAreInTheTableBeforeTheSetUpRu
   EXPECT_EQ(Seen<Engine::Transform*>("SEEN[1].transform"), door->transform());
   EXPECT_TRUE(Seen<Lua::Table>("SEEN[1].table") == c->luaTable);
   EXPECT_TRUE(Seen<bool>("Engine.GameObject.Find('door(Clone)'):GetComponent('LuaBehaviour.LuaBehaviour').luaTable == SEEN[1].table"));
+  EXPECT_FALSE(c->SerializeTypeData()) << "the records come from the declarations, not from the component";
 }
 
 TEST_F(SceneLuaBehaviourTest, TwoComponentsGetTwoTables) {

@@ -18,6 +18,10 @@
 //   a Routine                      runs it at once as part of this one; resumes when it ends (an
 //                                  exception it throws is rethrown at the co_yield)
 //   a Coroutine                    waits until that started routine ends or is stopped
+//   YieldValue(value)              resume in the next frame's routine step, handing `value` (a
+//                                  shared object) to whoever watches the routine: its
+//                                  Coroutine's Current() is the value of the last yield (empty
+//                                  after a yield of a wait), kept once the routine has ended
 // Except the end-of-frame wait, a routine never resumes within the frame in which it yielded. A
 // routine must not co_await; an exception that leaves it is logged and ends it.
 //
@@ -36,6 +40,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <utility>
 
 namespace Engine {
@@ -66,6 +71,36 @@ struct WaitWhile {
   std::function<bool()> predicate;
 };
 
+// A value a routine yields: a shared object with its static type, so a watcher (the Lua bridge)
+// can tell what it is. Empty by default.
+class RoutineValue {
+ public:
+  RoutineValue() = default;
+  template <class T>
+  RoutineValue(std::shared_ptr<T> value)  // NOLINT: a shared object converts implicitly
+      : object_(std::const_pointer_cast<void>(std::shared_ptr<const void>(std::move(value)))),
+        type_(object_ ? std::type_index(typeid(std::remove_cv_t<T>)) : std::type_index(typeid(void))) {}
+
+  explicit operator bool() const { return object_ != nullptr; }
+  // The static type the value was yielded as (void when empty).
+  std::type_index Type() const { return type_; }
+  const std::shared_ptr<void>& Object() const { return object_; }
+  // The value when it was yielded as T, else null.
+  template <class T>
+  std::shared_ptr<T> As() const {
+    return type_ == std::type_index(typeid(std::remove_cv_t<T>)) ? std::static_pointer_cast<T>(object_) : nullptr;
+  }
+
+ private:
+  std::shared_ptr<void> object_;
+  std::type_index type_ = typeid(void);
+};
+
+struct YieldValue {
+  explicit YieldValue(RoutineValue v) : value(std::move(v)) {}
+  RoutineValue value;
+};
+
 namespace detail {
 struct RoutineState;
 
@@ -77,6 +112,7 @@ struct RoutineWait {
   std::function<bool()> predicate;
   std::coroutine_handle<> nested;            // Kind::Nested: the routine to run (owned once yielded)
   std::shared_ptr<RoutineState> awaited;     // Kind::Started
+  RoutineValue value;                        // what the yield hands to the routine's watchers
 };
 }  // namespace detail
 
@@ -87,6 +123,9 @@ class Coroutine {
   Coroutine() = default;
   // Still running (not finished, not stopped).
   bool IsRunning() const;
+  // The value of the routine's last yield: empty before any YieldValue and after a yield of a
+  // wait; the last one stays once the routine has ended.
+  const RoutineValue& Current() const;
   explicit operator bool() const { return state_ != nullptr; }
 
  private:
@@ -131,19 +170,23 @@ class Routine {
     YieldAwaiter yield_value(WaitForSecondsRealtime w) { return Set(detail::RoutineWait::Kind::Realtime, w.seconds); }
     YieldAwaiter yield_value(WaitForFrames w) { return Set(detail::RoutineWait::Kind::Frames, w.frames); }
     YieldAwaiter yield_value(WaitUntil w) {
-      wait = {detail::RoutineWait::Kind::Until, 0.0, std::move(w.predicate), {}, {}};
+      wait = {detail::RoutineWait::Kind::Until, 0.0, std::move(w.predicate), {}, {}, {}};
       return {this};
     }
     YieldAwaiter yield_value(WaitWhile w) {
-      wait = {detail::RoutineWait::Kind::While, 0.0, std::move(w.predicate), {}, {}};
+      wait = {detail::RoutineWait::Kind::While, 0.0, std::move(w.predicate), {}, {}, {}};
       return {this};
     }
     YieldAwaiter yield_value(Routine&& nested) {
-      wait = {detail::RoutineWait::Kind::Nested, 0.0, {}, nested.Release(), {}};
+      wait = {detail::RoutineWait::Kind::Nested, 0.0, {}, nested.Release(), {}, {}};
+      return {this};
+    }
+    YieldAwaiter yield_value(YieldValue v) {
+      wait = {detail::RoutineWait::Kind::NextFrame, 0.0, {}, {}, {}, std::move(v.value)};
       return {this};
     }
     YieldAwaiter yield_value(const Coroutine& started) {
-      wait = {detail::RoutineWait::Kind::Started, 0.0, {}, {}, started.state_};
+      wait = {detail::RoutineWait::Kind::Started, 0.0, {}, {}, started.state_, {}};
       return {this};
     }
     // Routines are stepped by the frame, not by awaitables.
@@ -152,7 +195,7 @@ class Routine {
 
    private:
     YieldAwaiter Set(detail::RoutineWait::Kind kind, double amount = 0.0) {
-      wait = {kind, amount, {}, {}, {}};
+      wait = {kind, amount, {}, {}, {}, {}};
       return {this};
     }
   };

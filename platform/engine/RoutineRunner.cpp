@@ -93,6 +93,7 @@ void Advance(RoutineState& s) {
       continue;  // an empty routine ends at once
     }
     s.wait = std::exchange(promise.wait, {});  // the runner alone holds the wait from here on
+    s.current = std::exchange(s.wait.value, {});
     s.yieldFrame = Time::frameCount;
     if (s.wait.kind == Kind::Seconds) s.due = Time::timeAsDouble + s.wait.amount;
     if (s.wait.kind == Kind::Realtime) s.due = Time::unscaledTimeAsDouble + s.wait.amount;
@@ -119,6 +120,11 @@ bool Due(const RoutineState& s, bool endOfFrame) {
 }  // namespace
 
 bool Coroutine::IsRunning() const { return state_ && !state_->finished; }
+
+const RoutineValue& Coroutine::Current() const {
+  static const RoutineValue none;
+  return state_ ? state_->current : none;
+}
 
 Coroutine RoutineRunner::Start(Component& owner, Routine routine) {
   std::coroutine_handle<> h = routine.Release();

@@ -20,6 +20,7 @@ struct RoutineState {
   int64_t ownerId = 0;
   std::vector<Routine::Handle> stack;
   RoutineWait wait;
+  RoutineValue current;    // the value of the last yield (Coroutine::Current)
   double due = 0.0;        // Seconds / Realtime: when the wait ends
   int64_t yieldFrame = 0;  // the frame of the last yield
   bool busy = false;       // inside resume or a wait check: frames and wait are freed after it

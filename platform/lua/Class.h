@@ -13,6 +13,8 @@
 //
 // Members:
 //   Constructor<A...>()        Lua: T(a...) or T.New(a...): a new value owned by Lua
+//   Constructor(f)             the same through f(a...), which makes the object and returns it
+//                              (Lua::Pushed when it pushed it itself): engine objects Lua may make
 //   Method(name, f[, Defaults])  f is a member function, or any callable whose first parameter
 //                              is the object (T&, const T&, T*); also a raw lua_CFunction
 //   StaticMethod(name, f[, Defaults])
@@ -144,6 +146,12 @@ class Class {
       detail::FinishValue(L, storage);
       return {1};
     }));
+    return *this;
+  }
+
+  template <class F>
+  Class& Constructor(F make) {
+    info_->ctors.Add("New", detail::MakeFunction(std::move(make)));
     return *this;
   }
 

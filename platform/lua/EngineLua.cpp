@@ -30,6 +30,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Input.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/RoutineLua.h"
 
 namespace Lua {
 namespace {
@@ -359,6 +360,7 @@ void RegisterEngineLua() {
     RegisterValues();
     RegisterObjects();
     RegisterServices();
+    RegisterRoutineLua();
     if (!Engine::ComponentRegistry::Find("SpriteRenderer"))
       Engine::ComponentRegistry::Register<Engine::SpriteRenderer>("SpriteRenderer");
   });

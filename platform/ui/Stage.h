@@ -1,5 +1,7 @@
 #pragma once
 // The UI stage: exists from Instantiate until Dispose; a soft restart disposes it and makes a new one.
+#include "platform/engine/Component.h"
+
 namespace UIPackage {
 
 class Stage {
@@ -17,14 +19,12 @@ class Stage {
   static inline int generation_ = 0;
 };
 
-// The stage camera's properties; re-applied after a restart.
-class StageCamera {
+// The stage camera component, on the UI's "Stage Camera" object; a restart has it re-apply its
+// modified properties.
+class StageCamera : public Engine::Component {
  public:
-  static void ApplyModifiedProperties() { ++applied_; }
-  static int AppliedCount() { return applied_; }
-
- private:
-  static inline int applied_ = 0;
+  void ApplyModifiedProperties() { ++appliedCount; }
+  int appliedCount = 0;  // how often it re-applied them
 };
 
 // UI tweens: the restart kills them all and cleans the manager.

@@ -71,8 +71,12 @@ TEST_F(ObjectPoolManagerTest, APoolExistsFromTheRoutinesSecondStepWithItsInstanc
   auto routine = manager().StartCoroutine(manager().CreatePool("bullets", 3, "prefabs/bullet"));
   EXPECT_FALSE(manager().IsExistPool("bullets"));
   EXPECT_FALSE(Root()) << "the root comes with the first pool";
+  auto prefab = routine.Current().As<GameObjectTemplate>();
+  ASSERT_TRUE(prefab) << "the first pause yields the template";
+  EXPECT_EQ(prefab->name, "bullet");
   Frames(1);
   ASSERT_TRUE(manager().IsExistPool("bullets"));
+  EXPECT_EQ(routine.Current().As<GameObjectPool>(), manager().GetPool("bullets")) << "the second yields the pool";
   EXPECT_TRUE(routine.IsRunning()) << "one more pause before the routine ends";
   Frames(1);
   EXPECT_FALSE(routine.IsRunning());
@@ -309,14 +313,18 @@ TEST_F(ObjectPoolManagerLuaTest, LuaMakesAManagerCreatesAPoolAndTakesAndReturnsO
   auto r = lua.DoString(R"(
     local host = Engine.GameObject.New("LuaHost")
     mgr = host:AddComponent("Halvorn.ObjectPoolManager")
-    mgr:CreatePool("bullets", 2, "prefabs/bullet")
-    return mgr == Halvorn.ObjectPoolManager.Instance, mgr:IsExistPool("bullets"))");
-  ASSERT_EQ(r.size(), 2u);
+    creating = mgr:CreatePool("bullets", 2, "prefabs/bullet")
+    return mgr == Halvorn.ObjectPoolManager.Instance, mgr:IsExistPool("bullets"), creating.Current.name,
+           creating.IsRunning)");
+  ASSERT_EQ(r.size(), 4u);
   EXPECT_TRUE(r[0].As<bool>());
   EXPECT_FALSE(r[1].As<bool>());
+  EXPECT_EQ(r[2].As<std::string>(), "bullet") << "the routine's first value is the template";
+  EXPECT_TRUE(r[3].As<bool>());
   Frames(1);
   r = lua.DoString(R"(
     local pool = mgr:GetPool("bullets")
+    assert(creating.Current == pool, "the routine's second value is the pool")
     local a = mgr:Get("bullets")
     local b = mgr:Get("bullets")
     local c = mgr:Get("bullets")
