@@ -249,6 +249,8 @@ TEST_F(UpdatePartsTest, PlainHttpIsAcceptedOnlyInTheDevelopStage) {
   DynamicFileVersionList list;
   list.Init();
   EXPECT_FALSE(list.GetFilePath("dynamicres/a.bytes"));
+  EXPECT_EQ(list.GetFileMd5("dynamicres/a.bytes"), Util::md5("a"));
+  EXPECT_FALSE(list.GetFileMd5("dynamicrez/a.bytes")) << "only names below the on-demand folder";
   EXPECT_EQ(DynamicFileVersionList::VersionListUrl(), "http://cdn/1.2/" + kB + "dynamicres/dynamicres_version_list.1.2.0");
   EXPECT_EQ(DynamicFileVersionList::_instance, &list);
 }
