@@ -11,6 +11,7 @@
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
+#include "hotupdate/HULoading.h"
 #include "hotupdate/HotUpdateLua.h"
 #include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
@@ -207,6 +208,27 @@ TEST_F(UpdatePartsTest, TheDiskFullCodes) {
   EXPECT_TRUE(PreReleaseDownloader::IsDiskFull(std::error_code(EDQUOT, std::system_category())));
   EXPECT_FALSE(PreReleaseDownloader::IsDiskFull(std::error_code(EIO, std::generic_category())));
   EXPECT_FALSE(PreReleaseDownloader::IsDiskFull(std::error_code()));
+}
+
+TEST_F(UpdatePartsTest, AFullDiskStopsTheTransferWithItsTip) {
+  // The staging folder on a file system of 64 KiB.
+  const std::string staging = env.doc + "/" + StagedUpdate::DirName;
+  fs::create_directories(staging);
+  if (TestSupport::Shell("mount -t tmpfs -o size=64k tmpfs '" + staging + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "mounting a small file system needs privileges";
+  env.Doc("PreReleaseUpdate/version.txt", "1.5.0");
+  env.Doc("PreReleaseUpdate/" + kB + "big", std::string(200000, 'b'));
+  HULoading::ResetForTests();
+  HULoading::Open();
+  PreReleaseDownloader pre(std::string("1.5.0"));
+  Run(pre.DoTransfer());
+  const std::string tip = HULoading::LoadingTip(), up = HULoading::LoadingTipUp();
+  HULoading::ResetForTests();
+  TestSupport::Shell("umount '" + staging + "'");
+  EXPECT_NE(pre.TransferError, "");
+  EXPECT_EQ(tip, "device_disk_full");
+  EXPECT_EQ(up, "transfer error");
+  EXPECT_TRUE(fs::exists(PreReleaseDownloader::DirPath())) << "the folder stays for the next start";
 }
 
 TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAnythingOutside) {
