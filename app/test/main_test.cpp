@@ -266,8 +266,8 @@ TEST_F(MainTest, MainAndTheGameRootAreComponentsInLua) {
 TEST_F(MainTest, LuaConstructorsMakeComponentsThatNeverStart) {
   WriteLua("init.lua", "INIT_RUNS = (INIT_RUNS or 0) + 1\nreturn {}\n");
   Main& m = StartMain();
-  Frames(5, 0.1);
-  ASSERT_TRUE(DUVuza::Instance);
+  Frames(5, 0.1);  // through the delayed start-up to the update check
+  ASSERT_TRUE(AwaitGame());
   auto root = DUVuza::Instance;
   const int checks = GameVersion::CheckCount();
   auto& env = *LuaModule::Instance()._luaEnv;
