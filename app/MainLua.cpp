@@ -29,6 +29,7 @@
 #include "resources/ResourcePath.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
+#include "platform/ui/UIPackageLua.h"
 #include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
@@ -117,6 +118,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  UIPackage::RegisterUIPackageLua();
   UI::RegisterFUIUtilsLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
