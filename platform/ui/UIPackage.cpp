@@ -182,6 +182,7 @@ std::shared_ptr<UIPackage> UIPackage::AddPackageFromDescription(const std::strin
     return nullptr;
   }
   auto& slot = packages_[package->name_];
+  if (slot) Unload(*slot);
   slot = std::move(package);
   return slot;
 }
@@ -203,12 +204,26 @@ std::shared_ptr<UIPackage> UIPackage::AddPackage(const std::string& name) {
   return package;
 }
 
-void UIPackage::RemovePackage(const std::string& nameOrId) {
-  if (packages_.erase(nameOrId)) return;
-  if (auto package = GetById(nameOrId)) packages_.erase(package->name_);
+void UIPackage::Unload(UIPackage& package) {
+  auto files = std::move(package.loadedFiles_);
+  package.loadedFiles_.clear();
+  if (textureUnloader)
+    for (const auto& [file, texture] : files) textureUnloader(package, file);
 }
 
-void UIPackage::RemoveAllPackages() { packages_.clear(); }
+void UIPackage::RemovePackage(const std::string& nameOrId) {
+  auto package = GetByName(nameOrId);
+  if (!package) package = GetById(nameOrId);
+  if (!package) return;
+  packages_.erase(package->name_);
+  Unload(*package);
+}
+
+void UIPackage::RemoveAllPackages() {
+  auto all = std::move(packages_);
+  packages_.clear();
+  for (auto& [name, package] : all) Unload(*package);
+}
 
 std::shared_ptr<UIPackage> UIPackage::GetByName(const std::string& name) {
   auto it = packages_.find(name);
@@ -283,8 +298,14 @@ std::shared_ptr<NTexture> UIPackage::GetTexture(PackageItem& item) {
     item.textureTried = true;
     auto package = GetByName(item.ownerName);
     std::shared_ptr<Engine::Texture2D> texture;
-    if (package && textureLoader && !item.file.empty()) texture = textureLoader(*package, item.file);
-    if (texture) item.texture = std::make_shared<NTexture>(std::move(texture));
+    if (package && !item.file.empty()) {
+      // Items sharing an image file share one load of it.
+      if (auto it = package->loadedFiles_.find(item.file); it != package->loadedFiles_.end())
+        texture = it->second;
+      else if (textureLoader && (texture = textureLoader(*package, item.file)))
+        package->loadedFiles_[item.file] = texture;
+    }
+    if (texture) item.texture = std::make_shared<NTexture>(std::move(texture), DestroyMethod::Custom);
   }
   return item.texture;
 }

@@ -28,6 +28,8 @@ class UIPackage {
   // An image file of a package as a texture, or null.
   static inline std::function<std::shared_ptr<Engine::Texture2D>(const UIPackage& package, const std::string& file)>
       textureLoader;
+  // Gives back what textureLoader lent, once per image file loaded, when the package is removed.
+  static inline std::function<void(const UIPackage& package, const std::string& file)> textureUnloader;
 
   // Adds the package of that name through descriptionLoader; the one already added when it is.
   // Null (with an error in the engine log) when it cannot be read.
@@ -65,6 +67,9 @@ class UIPackage {
   std::string name_;
   std::string id_;
   std::vector<std::shared_ptr<PackageItem>> items_;
+  std::map<std::string, std::shared_ptr<Engine::Texture2D>> loadedFiles_;  // image file -> texture
+
+  static void Unload(UIPackage& package);
 
   static inline std::map<std::string, std::shared_ptr<UIPackage>> packages_;  // by name
 };
