@@ -96,6 +96,14 @@ void Main::InstallLayerHooks() {
     InitSdk::TrackGameEvent(eventName, key, value, "", "");
   };
   GateConfig::DeviceCountry = [] { return InitSdk::GetCountry(); };
+  // The gate's country: the device locale's; a device that cannot tell (no activity) has none.
+  GateConfig::DeviceCountry = []() -> std::string {
+    try {
+      return InitSdk::GetCountry();
+    } catch (const std::exception&) {
+      return "";
+    }
+  };
   // UI packages are resources: "UIPackages/<name>/<name>.fui" and the images beside it.
   UIPackage::UIPackage::descriptionLoader = [](const std::string& name) -> std::optional<std::string> {
     const std::string path = "UIPackages/" + name + "/" + name + ".fui";
