@@ -374,7 +374,17 @@ void HULoading::AlertUpdateApp() {
   if (alert.m_content) alert.m_content->SetText("Go to update app!");
   if (alert.m_btnLeft) {
     alert.m_btnLeft->SetTitle("Update");
-    alert.m_btnLeft->onClick.Set([] { halvornsdk::InitSdk::OpenBrowser(GateConfig::GetValue("GPStore").value_or("")); });
+    alert.m_btnLeft->onClick.Set([] {
+      std::optional<std::string> store;
+      try {
+        store = GateConfig::GetValue("GPStore");
+      } catch (const std::exception& e) {
+        // A tap must not take the app down: without a readable gate configuration there is no store page.
+        Log::Error(std::string("AlertUpdateApp: no store page: ") + e.what());
+        return;
+      }
+      halvornsdk::InitSdk::OpenBrowser(store.value_or(""));
+    });
   }
   if (alert.m_btnRight) {
     alert.m_btnRight->SetTitle("Contact GM");

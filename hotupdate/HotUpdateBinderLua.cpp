@@ -3,6 +3,7 @@
 #include "hotupdate/HotUpdateBinder.h"
 #include "hotupdate/HotUpdateLua.h"
 #include "platform/lua/Class.h"
+#include "platform/ui/UIPackageLua.h"
 #include "hotupdate/UI_HotUpdate.h"
 #include "hotupdate/UI_Alert.h"
 #include "hotupdate/UI_MainTain.h"
@@ -25,6 +26,7 @@ std::shared_ptr<UIPackage::Controller> Own(UIPackage::GComponent& c, UIPackage::
 }  // namespace
 
 void RegisterHotUpdateBinderLua() {
+  UIPackage::RegisterUIPackageLua();  // the bindings' base classes
   Lua::Class<HotUpdate::HotUpdateBinder>("HotUpdate.HotUpdateBinder").StaticMethod("BindAll", &HotUpdate::HotUpdateBinder::BindAll);
   Lua::Class<HotUpdate::UI_red_point>("HotUpdate.UI_red_point")
       .Base<UIPackage::GButton>()
