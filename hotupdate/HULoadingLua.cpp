@@ -38,6 +38,9 @@ void RegisterHULoadingLua() {
                       StartOnApp(H::AlertRetryEnumerator(tips, [callback]() { return Once(callback.value_or(nullptr)); }));
                     })
       .StaticMethod("AlertUpdateApp", &H::AlertUpdateApp)
+      .StaticMethod("CurrentAlert", &H::CurrentAlert)
+      .StaticMethod("AlertContent", &H::AlertContent)
+      .StaticMethod("ClickAlertButton", &H::ClickAlertButton)
       .StaticMethod("PlayLoadEffect", [] { StartOnApp(H::PlayLoadEffect()); })
       .StaticMethod("reportProgress", [](const std::map<int32_t, bool>& reported, float progress) {
         auto copy = reported;
