@@ -10,7 +10,9 @@
 #include "hotupdate/LoadingTip.h"
 #include "luaenv/XLuaEvent.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObjectTemplate.h"
+#include "platform/engine/SkeletonAnimation.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/GRoot.h"
@@ -103,6 +105,12 @@ void Mirror(UIPackage::GObject* o) {
 
 // The package added (again after a Close removed it), with its bindings registered once.
 bool EnsurePackage() {
+  // The hero template carries a skeletal animation; its class is known before the first instance.
+  static const bool skeletonKnown = [] {
+    Engine::ComponentRegistry::Register<Engine::SkeletonAnimation>(Engine::SkeletonAnimation::TypeName);
+    return true;
+  }();
+  (void)skeletonKnown;
   if (!HULoading::packageAdded) {
     HotUpdate::HotUpdateBinder::BindAll();
     HULoading::packageAdded = true;
@@ -204,6 +212,8 @@ Engine::Routine HULoading::PlayLoadEffect() {
       const float scale =
           static_cast<float>(((Engine::Screen::height - 1334) * 0.0044197952 + 72.96) * 0.49);
       hero->transform()->SetLocalScale(Engine::Vector3(scale, scale, scale));
+      if (auto* skeleton = hero->GetComponentInChildren<Engine::SkeletonAnimation>())
+        skeleton->AnimationState.SetAnimation(0, "idle", true);
       if (ins->m__animPos) ins->m__animPos->AddChild(holder);
     }
     Engine::Ref<Engine::GameObject> rain;

@@ -15,6 +15,7 @@
 #include "platform/android/ScriptedNativeSdk.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObjectTemplate.h"
+#include "platform/engine/SkeletonAnimation.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/lua/State.h"
 #include "platform/ui/GRoot.h"
@@ -119,6 +120,11 @@ TEST_F(LoadingScreenTest, OpenBuildsTheBoundScreenOnTheRoot) {
   EXPECT_EQ(ins->m_progressBar->m__graphSparking->nativeObject()->wrapTarget().Get(), HULoading::_effObj.Get());
   const float expected = static_cast<float>(((Engine::Screen::height - 1334) * 0.0044197952 + 72.96) * 0.49);
   EXPECT_FLOAT_EQ(HULoading::_spineObj->transform()->localScale().x, expected);
+  auto* skeleton = HULoading::_spineObj->GetComponentInChildren<Engine::SkeletonAnimation>();
+  ASSERT_TRUE(skeleton);
+  ASSERT_TRUE(skeleton->AnimationState.GetCurrent(0));
+  EXPECT_EQ(skeleton->AnimationState.GetCurrent(0)->animation, "idle");
+  EXPECT_TRUE(skeleton->AnimationState.GetCurrent(0)->loop);
 
   // Close gives back what it loaded and takes the screen and the package away.
   auto screen = HULoading::ins;
