@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/AppEntry.h"
 #include "core/Log.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
@@ -10,6 +11,7 @@
 #include "hotupdate/LoadingTip.h"
 #include "luaenv/XLuaEvent.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObjectTemplate.h"
 #include "platform/engine/SkeletonAnimation.h"
@@ -18,8 +20,6 @@
 #include "platform/ui/GRoot.h"
 #include "platform/ui/UIPackage.h"
 #include "resources/ResMgr.h"
-#include "core/AppEntry.h"
-#include "platform/engine/Component.h"
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
@@ -226,7 +226,6 @@ Engine::Routine HULoading::PlayLoadEffect() {
   co_yield Engine::WaitForSeconds(0);
   if (ins) {
     Engine::Ref<Engine::GameObject> sparkle;
-    std::vector<std::string> loaded;
     auto holder = ShowTemplate(kSparkle, loadedTemplates_, sparkle);
     if (holder && sparkle) {
       _effObj = sparkle;

@@ -329,7 +329,6 @@ std::shared_ptr<GObject> UIPackage::CreateObject(const std::shared_ptr<PackageIt
   struct Unnest { ~Unnest() { --nesting; } } unnest;
   for (const auto& spec : item->controllers) component->AddController(spec.name, spec.pages).SetSelectedIndex(spec.selected);
   for (const auto& name : item->transitions) component->AddTransition(name);
-  if (auto* button = dynamic_cast<GButton*>(component)) button->SetTitle(item->title);
   if (auto* bar = dynamic_cast<GProgressBar*>(component)) {
     bar->SetMax(item->max);
     bar->SetValue(item->value);
