@@ -23,8 +23,9 @@ std::shared_ptr<GObject> GList::AddItemFromPool(const std::string& url) {
 
 void GList::RemoveChildToPool(const std::shared_ptr<GObject>& child) {
   if (!child || child->parent() != this) return;
-  RemoveChild(child);
-  pool_[child->packageItem ? child->packageItem->url() : ""].push_back(child);
+  auto keep = child;  // `child` may be the very slot that removing it frees
+  RemoveChild(keep);
+  pool_[keep->packageItem ? keep->packageItem->url() : ""].push_back(keep);
 }
 
 void GList::RemoveChildrenToPool() {
