@@ -32,6 +32,7 @@
 #include "platform/lua/Class.h"
 #include "platform/lua/DetachedComponent.h"
 #include "platform/lua/EngineLua.h"
+#include "platform/ui/UIPackageLua.h"
 #include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
@@ -122,6 +123,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  UIPackage::RegisterUIPackageLua();
   UI::RegisterFUIUtilsLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();

@@ -9,10 +9,11 @@ namespace Halvorn {
 Engine::Routine HoldWhileRunning(std::shared_ptr<void> owner, Engine::Routine routine);
 
 // The hot update's Lua surface: gate and host configuration, versions and lists, download batch,
-// the loading screen.
+// the loading screen and its UI package's bindings.
 void RegisterGateConfigLua();
 void RegisterVersionLua();
 void RegisterDownloaderLua();
+void RegisterHotUpdateBinderLua();
 void RegisterHULoadingLua();
 void RegisterGameVersionLua();
 void RegisterPreReleaseDownloaderLua();
@@ -24,6 +25,7 @@ inline void RegisterHotUpdateLua() {
   RegisterPreReleaseDownloaderLua();
   RegisterDynamicFileVersionListLua();
   RegisterDownloaderLua();
+  RegisterHotUpdateBinderLua();
   RegisterHULoadingLua();
 }
 

@@ -1,11 +1,29 @@
 #pragma once
 // The UI stage: exists from Instantiate until Dispose; a soft restart disposes it and makes a new one.
+// It takes the touches: a touch on the root's objects (root coordinates) finds the topmost
+// visible, touchable object under it, and a tap (down and up on the same object) raises onClick
+// on it and then on each of its parents.
+#include <memory>
+
 #include "platform/engine/Component.h"
 
 namespace UIPackage {
 
+class GObject;
+
 class Stage {
  public:
+  // The topmost visible, touchable object of the root under (x, y), or null.
+  static std::shared_ptr<GObject> HitTest(float x, float y);
+  static void TouchBegin(float x, float y);
+  static void TouchEnd(float x, float y);
+  // Down and up at once: true when an object took the tap.
+  static bool Tap(float x, float y);
+  static bool isTouchOnUI() { return touchOnUI_; }
+  static int touchCount() { return touchCount_; }
+  static float touchX() { return touchX_; }
+  static float touchY() { return touchY_; }
+
   static void Instantiate() {
     exists_ = true;
     ++generation_;
@@ -17,6 +35,10 @@ class Stage {
  private:
   static inline bool exists_ = false;
   static inline int generation_ = 0;
+  static inline bool touchOnUI_ = false;
+  static inline int touchCount_ = 0;
+  static inline float touchX_ = 0, touchY_ = 0;
+  static inline std::weak_ptr<GObject> touchTarget_;
 };
 
 // The stage camera component, on the UI's "Stage Camera" object; a restart has it re-apply its
