@@ -38,6 +38,7 @@
 #include "ui/FUIUtils.h"
 #include "ui/RTLCorrecter.h"
 #include "ui/RTLCorrection.h"
+#include "ui/UIComponentsLua.h"
 
 namespace Halvorn {
 
@@ -118,6 +119,7 @@ void RegisterFrameworkLua() {
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
   UI::RegisterFUIUtilsLua();
+  UI::RegisterUIComponentsLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();

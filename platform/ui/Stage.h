@@ -1,5 +1,10 @@
 #pragma once
 // The UI stage: exists from Instantiate until Dispose; a soft restart disposes it and makes a new one.
+#include <map>
+#include <memory>
+
+#include "platform/ui/GObject.h"
+
 namespace UIPackage {
 
 class Stage {
@@ -12,7 +17,22 @@ class Stage {
   static bool Exists() { return exists_; }
   static int Generation() { return generation_; }  // how many stages were made
 
+  // The package object under a touch (touch id 0: the mouse), none when the package has nothing
+  // there. The package's hit test sets it as touches begin, move and end.
+  static std::shared_ptr<GObject> GetTouchTarget(int touchId) {
+    auto it = touchTargets_.find(touchId);
+    return it == touchTargets_.end() ? nullptr : it->second.lock();
+  }
+  static void SetTouchTarget(int touchId, const std::shared_ptr<GObject>& target) {
+    if (target)
+      touchTargets_[touchId] = target;
+    else
+      touchTargets_.erase(touchId);
+  }
+  static void ClearTouchTargets() { touchTargets_.clear(); }
+
  private:
+  static inline std::map<int, std::weak_ptr<GObject>> touchTargets_;
   static inline bool exists_ = false;
   static inline int generation_ = 0;
 };
