@@ -29,6 +29,7 @@
 #include "resources/ResourcePath.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
+#include "platform/ui/UIPackageLua.h"
 #include "resources/AsyncLoader.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
@@ -118,6 +119,7 @@ void RegisterFrameworkLua() {
   RegisterCityLua();
   ArabicShaping::RegisterRTLCorrecterLua();
   RegisterRTLCorrectionLua();
+  UIPackage::RegisterUIPackageLua();
   UI::RegisterFUIUtilsLua();
   UI::RegisterUIComponentsLua();
   RegisterBallBoardLua();

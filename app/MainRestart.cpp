@@ -20,7 +20,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/UIObjectFactory.h"
-#include "platform/ui/UIPackageRegistry.h"
+#include "platform/ui/UIPackage.h"
 #include "resources/ObjectPoolManager.h"
 #include "resources/ResMgr.h"
 #include "sdk/InitSdk.h"
@@ -92,7 +92,7 @@ void Main::doStartGame() {
   isFinishHotUpdate = false;
   Step("texture cache", [] { UI::CustomGLoader::ClearCache(); });
   Step("resources", [] { ResMgr::DisposeAll(); });
-  Step("UI packages", [] { UIPackage::UIPackageRegistry::RemoveAllPackages(); });
+  Step("UI packages", [] { UIPackage::UIPackage::RemoveAllPackages(); });
   Step("audio", [] {
     if (auto* audio = AudioManager::getInstance()) audio->CleanAudios();
   });

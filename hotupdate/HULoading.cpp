@@ -5,7 +5,7 @@
 
 #include "core/Log.h"
 #include "hotupdate/LoadingTip.h"
-#include "platform/ui/UIPackageRegistry.h"
+#include "platform/ui/UIPackage.h"
 #include "sdk/LossTrack.h"
 
 namespace Halvorn {
@@ -21,7 +21,7 @@ void HULoading::Open() {
   ++openCount_;
   if (open_) return;  // already on screen: only the logo's mirroring would be re-applied
   if (!packageAdded) {
-    UIPackage::UIPackageRegistry::AddPackage(kPackage);
+    UIPackage::UIPackage::AddPackage(kPackage);
     packageAdded = true;
   }
   open_ = true;
@@ -38,7 +38,7 @@ void HULoading::Close() {
   reported.clear();
   alertContent_.clear();
   alertButtons_.clear();
-  UIPackage::UIPackageRegistry::RemovePackage(kPackage);
+  UIPackage::UIPackage::RemovePackage(kPackage);
   NotifyChanged();
 }
 

@@ -1,15 +1,10 @@
 // Lua surface of FUIUtils (FUIUtils): a static class. linkList reads as an array, newest first.
-// Also the least of the UI package's objects that extensions hand to Lua (UIPackage.GObject).
 #include "platform/lua/Class.h"
-#include "platform/ui/GObject.h"
 #include "ui/FUIUtils.h"
 
 namespace Halvorn::UI {
 
 void RegisterFUIUtilsLua() {
-  Lua::Class<UIPackage::GObject>("UIPackage.GObject")
-      .Field("name", &UIPackage::GObject::name)
-      .Property("peerTable", [](UIPackage::GObject* o) { return o->peerTable; });
   using F = FUIUtils;
   Lua::Class<F>("FUIUtils")
       .Constructor<>()

@@ -1,14 +1,28 @@
 #pragma once
 // The UI stage: exists from Instantiate until Dispose; a soft restart disposes it and makes a new one.
+// It takes the touches: a touch on the root's objects (root coordinates) finds the topmost
+// visible, touchable object under it, and a tap (down and up on the same object) raises onClick
+// on it and then on each of its parents.
 #include <map>
 #include <memory>
 
-#include "platform/ui/GObject.h"
-
 namespace UIPackage {
+
+class GObject;
 
 class Stage {
  public:
+  // The topmost visible, touchable object of the root under (x, y), or null.
+  static std::shared_ptr<GObject> HitTest(float x, float y);
+  static void TouchBegin(float x, float y);
+  static void TouchEnd(float x, float y);
+  // Down and up at once: true when an object took the tap.
+  static bool Tap(float x, float y);
+  static bool isTouchOnUI() { return touchOnUI_; }
+  static int touchCount() { return touchCount_; }
+  static float touchX() { return touchX_; }
+  static float touchY() { return touchY_; }
+
   static void Instantiate() {
     exists_ = true;
     ++generation_;
@@ -18,7 +32,7 @@ class Stage {
   static int Generation() { return generation_; }  // how many stages were made
 
   // The package object under a touch (touch id 0: the mouse), none when the package has nothing
-  // there. The package's hit test sets it as touches begin, move and end.
+  // there. A touch that begins on an object takes that object; its end lets go.
   static std::shared_ptr<GObject> GetTouchTarget(int touchId) {
     auto it = touchTargets_.find(touchId);
     return it == touchTargets_.end() ? nullptr : it->second.lock();
@@ -35,6 +49,10 @@ class Stage {
   static inline std::map<int, std::weak_ptr<GObject>> touchTargets_;
   static inline bool exists_ = false;
   static inline int generation_ = 0;
+  static inline bool touchOnUI_ = false;
+  static inline int touchCount_ = 0;
+  static inline float touchX_ = 0, touchY_ = 0;
+  static inline std::weak_ptr<GObject> touchTarget_;
 };
 
 // The stage camera's properties; re-applied after a restart.

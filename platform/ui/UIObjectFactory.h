@@ -1,6 +1,8 @@
 #pragma once
-// The UI package's object factory: the replaceable loader class and the component extensions
-// registered for package items.
+// The UI package's object factory: which class the package makes for an item or a child. Object
+// classes are registered by type name; an item can be given a creator (a binding class, a Lua
+// extension) by its url, either form; loaders are made of the loader class named by
+// SetLoaderExtension. Main thread only.
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,32 +12,36 @@
 
 namespace UIPackage {
 
+class GLoader;
+class PackageItem;
+
 class UIObjectFactory {
  public:
-  // The loader class is named by the type that creates loaders; empty means the built-in loader.
+  using Creator = std::function<std::shared_ptr<GObject>()>;
+
+  // The loader class by the type name it was registered under; empty means the built-in loader.
   static void SetLoaderExtension(const std::string& loaderTypeName) { loaderType_ = loaderTypeName; }
   static const std::string& LoaderExtension() { return loaderType_; }
+  // A loader of the loader class (the built-in one when the class is not registered or makes no loader).
+  static std::shared_ptr<GLoader> NewLoader();
 
-  // Extensions: a package item URL -> the component type that the factory creates for it.
+  // Extensions: a package item url -> the type name of the class the factory makes for it.
   static void SetPackageItemExtension(const std::string& url, const std::string& typeName) { extensions_[url] = typeName; }
   static const std::map<std::string, std::string>& PackageItemExtensions() { return extensions_; }
-
-  // Creators: a package item URL -> the function that makes the object whenever the package
+  // Creators: a package item url -> the function that makes the object whenever the package
   // builds that item.
-  using Creator = std::function<std::shared_ptr<GObject>()>;
   static void SetPackageItemExtension(const std::string& url, Creator creator) { creators_[url] = std::move(creator); }
-  // The object for an item: its creator's, else none (the package builds its own).
-  static std::shared_ptr<GObject> NewObject(const std::string& url) {
-    auto it = creators_.find(url);
-    return it == creators_.end() ? nullptr : it->second();
-  }
+  // The object for an item url: its creator's, else one of its extension's type, else none.
+  static std::shared_ptr<GObject> NewObject(const std::string& url);
+  // The object for an item under either of its urls ("ui://<id><item id>", "ui://<name>/<item
+  // name>"), else the built-in class of the item's kind.
+  static std::shared_ptr<GObject> NewObject(const PackageItem& item);
+  // The built-in (or registered) class of a kind name ("text", "loader", "button", ...).
+  static std::shared_ptr<GObject> NewOfKind(const std::string& kind);
 
-  // Object classes by name, for extensions that name the class to make.
-  static void RegisterType(const std::string& typeName, Creator creator) { types_[typeName] = std::move(creator); }
-  static std::shared_ptr<GObject> NewOfType(const std::string& typeName) {
-    auto it = types_.find(typeName);
-    return it == types_.end() ? nullptr : it->second();
-  }
+  // Object classes by name ("GObject", "GComponent", "GButton", ...).
+  static void RegisterType(const std::string& typeName, Creator creator) { Types()[typeName] = std::move(creator); }
+  static std::shared_ptr<GObject> NewOfType(const std::string& typeName);
 
   // Forgets every extension and the loader class (the object classes stay).
   static void Clear() {
@@ -45,13 +51,10 @@ class UIObjectFactory {
   }
 
  private:
+  static std::map<std::string, Creator>& Types();
   static inline std::string loaderType_;
   static inline std::map<std::string, std::string> extensions_;
   static inline std::map<std::string, Creator> creators_;
-  static inline std::map<std::string, Creator> types_ = {
-      {"GObject", [] { return std::make_shared<GObject>(); }},
-      {"GComponent", [] { return std::make_shared<GComponent>(); }},
-  };
 };
 
 }  // namespace UIPackage

@@ -10,6 +10,7 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SortingLayer.h"
+#include "platform/ui/GObject.h"
 #include "platform/ui/Stage.h"
 #include "resources/test/support/BundleFixture.h"
 #include "ui/HVImage.h"

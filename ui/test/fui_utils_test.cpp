@@ -3,7 +3,9 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/lua/State.h"
+#include "platform/ui/GComponent.h"
 #include "platform/ui/UIObjectFactory.h"
+#include "platform/ui/UIPackageLua.h"
 #include "ui/FUIUtils.h"
 
 namespace Halvorn::UI {
@@ -13,6 +15,7 @@ class FUIUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FUIUtils::ResetForTests();
+    UIPackage::RegisterUIPackageLua();
     RegisterFUIUtilsLua();
   }
   void TearDown() override {

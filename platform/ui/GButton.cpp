@@ -1,0 +1,36 @@
+#include "platform/ui/GButton.h"
+
+#include "platform/ui/GLoader.h"
+#include "platform/ui/GTextField.h"
+
+namespace UIPackage {
+
+void GButton::SetTitle(const std::string& value) {
+  title_ = value;
+  if (auto* field = dynamic_cast<GTextField*>(GetChild("title").get())) field->SetText(value);
+}
+
+void GButton::SetIcon(const std::string& value) {
+  icon_ = value;
+  if (auto* loader = dynamic_cast<GLoader*>(GetChild("icon").get())) loader->SetUrl(value);
+}
+
+void GButton::SetSelected(bool value) {
+  if (mode == ButtonMode::Common || value == selected_) return;
+  selected_ = value;
+  if (Controller* c = GetController("button")) c->SetSelectedPage(value ? "down" : "up");
+  onChanged.Call();
+}
+
+bool GButton::DispatchClick() {
+  if (isDisposed() || !enabled()) return false;
+  if (mode == ButtonMode::Check) SetSelected(!selected_);
+  if (mode == ButtonMode::Radio) SetSelected(true);
+  return GComponent::DispatchClick();
+}
+
+void GButton::ConstructFromResource() {
+  if (auto* field = dynamic_cast<GTextField*>(GetChild("title").get()); field && title_.empty()) title_ = field->text();
+}
+
+}  // namespace UIPackage
