@@ -39,7 +39,7 @@
 #include "ui/FUIUtils.h"
 #include "ui/RTLCorrecter.h"
 #include "ui/RTLCorrection.h"
-#include "ui/UIComponentsLua.h"
+#include "ui/UILua.h"
 
 namespace Halvorn {
 
@@ -121,7 +121,7 @@ void RegisterFrameworkLua() {
   RegisterRTLCorrectionLua();
   UIPackage::RegisterUIPackageLua();
   UI::RegisterFUIUtilsLua();
-  UI::RegisterUIComponentsLua();
+  UI::RegisterUIServicesLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();
