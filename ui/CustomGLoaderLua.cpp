@@ -16,6 +16,14 @@ std::shared_ptr<UIPackage::EventListener> EventOf(CustomGLoader& l, UIPackage::E
 }  // namespace
 
 void RegisterCustomGLoaderLua() {
+  using Info = CustomGLoader::NTextureLoadInfo;
+  Lua::Class<Info>("Halvorn.UI.CustomGLoader.NTextureLoadInfo")
+      .Property("url", [](const Info& i) { return i.url; })
+      .Property("refCount", [](const Info& i) { return i.refCount; })
+      .Property("texture", [](const Info& i) { return i.texture; })
+      .Property("isLoaded", [](const Info& i) { return i.isLoaded; })
+      .Property("isDisposed", [](const Info& i) { return i.isDisposed; })
+      .Property("isLoadError", [](const Info& i) { return i.isLoadError; });
   Lua::Class<CustomGLoader>("Halvorn.UI.CustomGLoader")
       .Base<UIPackage::GLoader>()
       .Base<UIPackage::GObject>()
@@ -24,6 +32,8 @@ void RegisterCustomGLoaderLua() {
       .Method("Dispose", [](CustomGLoader& l) { l.Dispose(); })
       .Property("url", [](const CustomGLoader& l) { return l.url(); },
                 [](CustomGLoader& l, const std::string& v) { l.SetUrl(v); })
+      // The cache by url, read-only (diagnostics).
+      .StaticProperty("cached", [] { return CustomGLoader::cached; })
       .StaticProperty("callbacks", [] { return CustomGLoader::callbacks; },
                       [](std::map<std::string, std::vector<std::shared_ptr<CustomGLoader>>> v) {
                         CustomGLoader::callbacks = std::move(v);

@@ -20,6 +20,7 @@ local gate = require "game/gate"
 local video = require "game/video"
 local camera = require "game/camera"
 local loading = require "game/loading"
+local uiservices = require "game/uiservices"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -41,6 +42,7 @@ gate.Start()
 video.Start(runs + 1)
 if runs > 0 then camera.Start() end -- the city camera's scripted drags, once the restart is behind
 loading.Start()
+uiservices.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")
