@@ -16,7 +16,9 @@
 #include "media/AudioManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TextAsset.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/UIPackage.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "sdk/AFHostProcess.h"
@@ -92,6 +94,31 @@ void Main::InstallLayerHooks() {
   // "USE_BACKUP_CDN" and the other server events of the gate side carry no player or server id.
   GateConfig::TrackGameEvent = [](const std::string& eventName, const std::string& key, const std::string& value) {
     InitSdk::TrackGameEvent(eventName, key, value, "", "");
+  };
+  GateConfig::DeviceCountry = [] { return InitSdk::GetCountry(); };
+  // The gate's country: the device locale's; a device that cannot tell (no activity) has none.
+  GateConfig::DeviceCountry = []() -> std::string {
+    try {
+      return InitSdk::GetCountry();
+    } catch (const std::exception&) {
+      return "";
+    }
+  };
+  // UI packages are resources: "UIPackages/<name>/<name>.fui" and the images beside it.
+  UIPackage::UIPackage::descriptionLoader = [](const std::string& name) -> std::optional<std::string> {
+    const std::string path = "UIPackages/" + name + "/" + name + ".fui";
+    auto asset = ResMgr::Instance().GetAsset<Engine::TextAsset>(path, LoadQueuePriority::Normal, false);
+    if (!asset) return std::nullopt;
+    std::string text = asset->text();
+    ResMgr::Instance().ReleaseTextAsset(path, 1u);
+    return text;
+  };
+  UIPackage::UIPackage::textureLoader = [](const UIPackage::UIPackage& package, const std::string& file) {
+    return ResMgr::Instance().GetAsset<Engine::Texture2D>("UIPackages/" + package.name() + "/" + file,
+                                                          LoadQueuePriority::Normal, false);
+  };
+  UIPackage::UIPackage::textureUnloader = [](const UIPackage::UIPackage& package, const std::string& file) {
+    ResMgr::Instance().ReleaseTexture("UIPackages/" + package.name() + "/" + file, 1u);
   };
 }
 

@@ -23,6 +23,7 @@ void LoadingDisplay::Show(bool open, double percent, const std::string& tip) {
     if (open_) Write(terminal_ ? "\nloading: closed\n" : "loading: closed\n");
     open_ = false;
     last_.clear();
+    alert_.clear();
     return;
   }
   const std::string line = "loading " + Bar(percent) + (tip.empty() ? "" : " " + tip);
@@ -31,6 +32,27 @@ void LoadingDisplay::Show(bool open, double percent, const std::string& tip) {
   last_ = line;
   // \r and erase-to-end rewrite the line in place.
   Write(terminal_ ? "\r" + line + "\x1b[K" : line + "\n");
+}
+
+std::string LoadingDisplay::AlertLine(const std::string& title, const std::string& content,
+                                     const std::vector<std::string>& buttons) {
+  std::string line = "alert " + title + ": " + content;
+  for (const auto& b : buttons) line += " [" + b + "]";
+  return line;
+}
+
+void LoadingDisplay::ShowAlert(const std::string& title, const std::string& content,
+                               const std::vector<std::string>& buttons) {
+  const bool none = title.empty() && content.empty() && buttons.empty();
+  const std::string line = none ? "" : AlertLine(title, content, buttons);
+  if (line == alert_) return;
+  const std::string text = line.empty() ? "alert: closed" : line;
+  alert_ = line;
+  // On a terminal the alert takes the bar's line and the bar is drawn again below it.
+  if (terminal_)
+    Write("\r" + text + "\x1b[K\n" + (open_ ? last_ + "\x1b[K" : ""));
+  else
+    Write(text + "\n");
 }
 
 void LoadingDisplay::Write(const std::string& text) {

@@ -163,6 +163,18 @@ int main(int argc, char** argv) {
       using Halvorn::HULoading;
       std::cout.flush();  // the log lines written so far come first
       loadingDisplay.Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
+      std::string title, content;
+      std::vector<std::string> buttons;
+      if (auto alert = HULoading::CurrentAlert()) {
+        title = alert->m_titleName ? alert->m_titleName->text() : "";
+        content = alert->m_content ? alert->m_content->text() : "";
+        for (const UIPackage::GButton* b : {static_cast<UIPackage::GButton*>(alert->m_btnLeft.get()),
+                                            static_cast<UIPackage::GButton*>(alert->m_btnRight.get()),
+                                            static_cast<UIPackage::GButton*>(alert->m_btnNetWork.get()),
+                                            alert->m_btnClose.get()})
+          if (b && b->visible()) buttons.push_back(b->title().empty() ? "x" : b->title());
+      }
+      loadingDisplay.ShowAlert(title, content, buttons);
     };
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {

@@ -1,23 +1,34 @@
 #pragma once
-// The hot-update loading screen. It keeps the screen's state (open, tip texts, progress) and its
-// UI package; the progress setters and their start-up funnel milestones are here too. Every
-// operation on a closed screen does nothing. Main thread only.
+// The hot-update loading screen: the UI package "HotUpdate"'s screen on the UI root, with its
+// background, hero and rain, logo, progress bar, two text lines, customer-service button and
+// privacy link, and the retry and update-app alerts on top. Every operation on a closed screen
+// does nothing. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "hotupdate/UI_Alert.h"
+#include "hotupdate/UI_HotUpdate.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 
 namespace Halvorn {
 
 class HULoading {
  public:
+  static inline std::shared_ptr<HotUpdate::UI_HotUpdate> ins;  // the open screen; null when closed
   static inline bool packageAdded = false;  // the UI package "HotUpdate" was added by Open
-  // Called after the screen opens, closes, or its tip or progress is set (the host's display).
+  static inline Engine::Ref<Engine::GameObject> _effObj;    // the progress bar's sparkle
+  static inline Engine::Ref<Engine::GameObject> _spineObj;  // the hero
+  // Called after the screen opens, closes, or its tip, progress or alerts change (the host's display).
   static inline std::function<void()> Changed;
 
   static void Open();
+  // Shows the channel's background in _bg when it loads.
+  static void UpdateSplash();
   static void Close();
   static void SetLoadingTip(const std::string& tipKey);
   static void SetLoadingTipUp(const std::string& text);
@@ -26,18 +37,25 @@ class HULoading {
   static void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
   static void SetTransferPercent(int32_t transferred, int32_t total);
   static void SetFileCheckPercent(int32_t done, int32_t total);
+  // The hero and rain, a frame later the progress bar's sparkle (when the screen is still open).
+  static Engine::Routine PlayLoadEffect();
 
   // The two alerts on top of the screen; neither is shown while the screen is closed (AlertRetry
   // then never calls its callback). Retry and the close button remove the retry alert and then
-  // call the callback.
+  // call the callback; "Contact GM" opens the customer-service conversation. A retry alert on
+  // screen is reused: it takes the new text and callback, and the one it replaces is dropped.
   static void AlertRetry(const std::string& tips, std::function<void()> callback);
   // Shows AlertRetry(tips), waits frame by frame until the player answers, then runs callback's
-  // routine to its end. Ends at once while the screen is closed.
+  // routine to its end. Ends at once while the screen is closed, or when its alert is taken over
+  // by a later AlertRetry or closed under it.
   static Engine::Routine AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback);
+  // "Update" opens the store page, "Contact GM" the conversation; closing it quits the app.
   static void AlertUpdateApp();
-  // The alert on screen: its content ("" when none), and a tap on one of its buttons by child
-  // name ("btnLeft", "btnRight", "btnClose"); false when there is no alert or no such button.
-  static const std::string& AlertContent() { return alertContent_; }
+  // The topmost alert on screen (null when none), its content ("" when none), and a tap on one
+  // of its buttons by child name ("btnLeft", "btnRight", "btnClose"); false when there is no
+  // alert or no such visible button.
+  static std::shared_ptr<HotUpdate::UI_Alert> CurrentAlert();
+  static std::string AlertContent();
   static bool ClickAlertButton(const std::string& childName);
 
   static std::string formatPercent(float percent);
@@ -46,22 +64,25 @@ class HULoading {
   static void reportProgress(std::map<int32_t, bool>& reported, float progress);
   static inline std::map<int32_t, bool> reported;
 
-  static bool IsOpen() { return open_; }
-  static const std::string& LoadingTip() { return tip_; }
-  static const std::string& LoadingTipUp() { return tipUp_; }
-  static double Progress() { return progress_; }  // 0..100, as the bar shows it
+  static bool IsOpen() { return ins != nullptr; }
+  static std::string LoadingTip();    // the lower line's text ("" when closed)
+  static std::string LoadingTipUp();  // the upper line's text
+  static double Progress();           // 0..100, as the bar shows it
   static int OpenCount() { return openCount_; }
 
   static void ResetForTests();
 
  private:
-  static inline bool open_ = false;
-  static inline std::string tip_;
-  static inline std::string tipUp_;
-  static inline double progress_ = 0;
+  static std::shared_ptr<HotUpdate::UI_Alert> NewAlert(const std::string& content);
+  static void RemoveAlert(std::shared_ptr<HotUpdate::UI_Alert>& alert);
+  static void ReleaseLoaded();
+
   static inline int openCount_ = 0;
-  static inline std::string alertContent_;
-  static inline std::map<std::string, std::function<void()>> alertButtons_;
+  static inline std::shared_ptr<HotUpdate::UI_Alert> retryAlert_;
+  static inline std::shared_ptr<HotUpdate::UI_Alert> updateAlert_;
+  static inline int retryGeneration_ = 0;  // which AlertRetry the retry alert answers
+  static inline std::string splashTexture_;              // the background that was loaded
+  static inline std::vector<std::string> loadedTemplates_;  // templates PlayLoadEffect loaded
 };
 
 }  // namespace Halvorn

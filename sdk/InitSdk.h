@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/ConnState.h"
@@ -150,9 +151,48 @@ class InitSdk : public Engine::Component {
   static void QuitAccount() {}
   static void SaveEmailToFirebase(const std::string&) {}
 
-  // The network diagnosis's end: runs and clears the pending callback and the test address.
+  // Device, screen and system services. Most are one call on the current activity; errors of
+  // the Java side reach the caller (Java objects made here are released all the same).
+  static void OpenAppStore();
+  static void RequestGM();
+  static bool CanAccessGM();
+  static std::string OnRequestNotchRects();
+  static bool IsPermissionTypeGranted(int32_t type);
+  static void RequestPermissionType(int32_t type);
+  static void SetWindowDirectionPaddingPercent(int32_t dir, float percent);
+  static void SetWindowPaddingPercent(float left, float right, float top, float bottom);
+  static bool HaveFullScreenModeOption();
+  static bool IsFullScreenMode();
+  static bool SetFullScreenMode(bool value);
+  static bool isEmulator();
+  static std::string GetGraphicsBackendConfig();
+  static bool SetGraphicsBackendConfig(const std::optional<std::string>& config);
+  static int32_t GetAndroidVersion();
+  static std::string GetCountry();
+  // The soft keyboard's height in UI units (0 when it is closed).
+  static int32_t GetKeyboardHeight();
+  static void OpenBrowser(const std::string& url);
+  static void OpenAndroidSettings();
+  static void OpenAppSettings(const std::string& identifier);
+  static bool HasUserAuthorizedPermission(const std::string& permission);
+  // The answer arrives as the Lua event "RequestUserPermissionResult" (permission, result).
+  static void RequestUserPermission(const std::string& permission);
+  static bool IsSupportASTC();
+  static std::string GetMD5(const std::string& s);
+  static std::string GetTestHead();
+  // Reads the screen rectangle at the end of the frame into a texture, writes it to path as PNG
+  // and raises the Lua event "OnCaptureScreenshot" (texture, path).
+  static void CaptureScreenshot(const std::string& path, float x, float y, float w, float h);
+  // An image file as a texture of its size.
+  static std::shared_ptr<Engine::Texture2D> GetScreenCapture(const std::string& path);
+
+  // Network diagnosis: one pending callback; its end clears the test address.
   static inline std::string _testUrl;
   static inline std::function<void()> _onNetDiagnoFinished;
+  static void SetTestUrl(const std::string& url) { _testUrl = url; }
+  static void DiagnosisNetwork(std::function<void()> callback);
+  static void DiagnosisNetworkUrl(const std::string& url, std::function<void()> callback);
+  // The diagnosis's end: runs and clears the pending callback and the test address.
   static void OnNetDiagnoFinished(const std::string& answer);
 
   // Game centre: inert on this platform (no sign-in; the panels and reports do nothing).

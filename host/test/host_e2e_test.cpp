@@ -74,7 +74,9 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
   AppRun shown = RunApp("--fast --frames 40 --data " + FreshData("loading"));
   EXPECT_EQ(shown.status, 0) << shown.output;
-  for (const char* line : {"loading [####################] 100% Entering the game\n", "loading: closed\n"})
+  for (const char* line : {"loading [####################] 100% Entering the game\n",
+                           "alert Tips: The sample asks once [Retry] [Contact GM] [x]\n", "alert: closed\n",
+                           "Loading: the player tapped Retry", "loading: closed\n"})
     EXPECT_NE(shown.output.find(line), std::string::npos) << "missing: " << line << "\n" << shown.output;
   AppRun quiet = RunApp("--fast --quiet --frames 40 --data " + FreshData("loading-quiet"));
   EXPECT_EQ(quiet.status, 0) << quiet.output;

@@ -26,6 +26,9 @@ std::string Drain(int fd) {
 void Drive(LoadingDisplay& d) {
   d.Show(true, 0, "Checking the version");
   d.Show(true, 0, "Checking the version");  // unchanged: nothing written
+  d.ShowAlert("Tips", "no gate", {"Retry", "Contact GM", "x"});
+  d.ShowAlert("Tips", "no gate", {"Retry", "Contact GM", "x"});  // unchanged
+  d.ShowAlert("", "", {});
   d.Show(true, 50, "Checking the version");
   d.Show(true, 100, "Entering the game");
   d.Show(false, 100, "");
@@ -49,6 +52,8 @@ TEST(LoadingDisplayTest, OnAPipeOneLinePerChange) {
   ::close(fds[1]);
   EXPECT_EQ(Drain(fds[0]),
             "loading [--------------------]   0% Checking the version\n"
+            "alert Tips: no gate [Retry] [Contact GM] [x]\n"
+            "alert: closed\n"
             "loading [##########----------]  50% Checking the version\n"
             "loading [####################] 100% Entering the game\n"
             "loading: closed\n");
@@ -73,6 +78,10 @@ TEST(LoadingDisplayTest, OnATerminalOneLineRewrittenInPlace) {
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   EXPECT_EQ(Drain(master),
             "\rloading [--------------------]   0% Checking the version\x1b[K"
+            "\ralert Tips: no gate [Retry] [Contact GM] [x]\x1b[K\n"
+            "loading [--------------------]   0% Checking the version\x1b[K"
+            "\ralert: closed\x1b[K\n"
+            "loading [--------------------]   0% Checking the version\x1b[K"
             "\rloading [##########----------]  50% Checking the version\x1b[K"
             "\rloading [####################] 100% Entering the game\x1b[K"
             "\nloading: closed\n");

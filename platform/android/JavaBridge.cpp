@@ -61,6 +61,10 @@ std::shared_ptr<JavaRuntime> JavaRuntime::Current() {
 
 void JavaRuntime::SetCurrent(std::shared_ptr<JavaRuntime> runtime) { CurrentSlot() = std::move(runtime); }
 
+JavaValue JavaRuntime::GetField(const JavaHandle& object, const std::string& field, JavaKind) {
+  throw JavaException("NoSuchFieldError: " + object.className() + "." + field);
+}
+
 JavaObjectRef JavaRuntime::New(const std::string& className, const JavaArgs&) {
   throw JavaException("NoClassDefFoundError: " + className);
 }

@@ -55,6 +55,8 @@ class JavaRuntime {
   virtual JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                                JavaKind kind) = 0;
   virtual JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) = 0;
+  // A field of an object; a runtime without it raises JavaException.
+  virtual JavaValue GetField(const JavaHandle& object, const std::string& field, JavaKind kind);
   // A new instance of the class (`new ClassName(args)`); a runtime without such a class raises
   // JavaException.
   virtual JavaObjectRef New(const std::string& className, const JavaArgs& args);
@@ -119,6 +121,12 @@ class AndroidJavaObject {
   R Call(const std::string& method, const JavaArgs& args = {}) const {
     if (!handle_) throw JavaException("NullPointerException: call of " + method + " on a null object");
     return detail::As<R>(handle_->runtime().Call(*handle_, method, args, detail::KindOf<R>()));
+  }
+  // The object's field (R as for Call, not void).
+  template <class R>
+  R Get(const std::string& field) const {
+    if (!handle_) throw JavaException("NullPointerException: field " + field + " of a null object");
+    return detail::As<R>(handle_->runtime().GetField(*handle_, field, detail::KindOf<R>()));
   }
 
  private:

@@ -127,6 +127,23 @@ constexpr Method kMethods[] = {
     {"verifyEmailCode", 2, JavaKind::Void},
     {"verifyflexionOrder", 1, JavaKind::Void},
     {"customCatchedException", 1, JavaKind::Void},
+    // Device, screen and system services.
+    {"openAppStore", 0, JavaKind::Void},
+    {"requestGM", 0, JavaKind::Void},
+    {"canAccessGM", 0, JavaKind::Boolean},
+    {"OnRequestNotchRects", 0, JavaKind::String},
+    {"IsPermissionTypeGranted", 1, JavaKind::Boolean},
+    {"OnRequestPermissionType", 1, JavaKind::Void},
+    {"SetWindowDirectionPaddingPercent", 2, JavaKind::Void},
+    {"SetWindowPaddingPercent", 4, JavaKind::Void},
+    {"HaveFullScreenModeOption", 0, JavaKind::Boolean},
+    {"IsFullScreenMode", 0, JavaKind::Boolean},
+    {"SetFullScreenMode", 1, JavaKind::Boolean},
+    {"isEmulator", 0, JavaKind::Boolean},
+    {"GetGraphicsBackendConfig", 0, JavaKind::String},
+    {"SetGraphicsBackendConfig", 1, JavaKind::Boolean},
+    {"getResources", 0, JavaKind::Object},
+    {"startActivity", 1, JavaKind::Void},
 };
 
 struct Events {
@@ -276,7 +293,21 @@ std::vector<std::string> ScriptedNativeSdk::MethodNames() {
   return names;
 }
 
+JavaObjectRef ScriptedNativeSdk::Make(const std::string& className) {
+  const int64_t id = nextId_++;
+  live_[id] = className;
+  return std::make_shared<const JavaHandle>(shared_from_this(), id, className);
+}
+
+JavaValue ScriptedNativeSdk::GetField(const JavaHandle& object, const std::string& field, JavaKind kind) {
+  if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
+  if (object.className() == "android.app.Activity" && field == ScriptedDevice::kPlayerField && kind == JavaKind::Object)
+    return Make(ScriptedDevice::kPlayerObjectClass);
+  return device_.GetField(object.id(), object.className(), field, kind, [this](const std::string& c) { return Make(c); });
+}
+
 JavaValue ScriptedNativeSdk::GetStatic(const std::string& className, const std::string& field, JavaKind kind) {
+  if (className == ScriptedDevice::kVersionClass) return device_.GetStatic(className, field, kind);
   if (className != kPlayerClass || field != "currentActivity")
     throw JavaException("NoSuchFieldError: " + className + "." + field);
   if (kind != JavaKind::Object)
@@ -289,10 +320,18 @@ JavaValue ScriptedNativeSdk::GetStatic(const std::string& className, const std::
 JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                                         JavaKind kind) {
   if (className == ScriptedNotificationPlugin::kManagerClass) return notifications_.CallStatic(method, args, kind);
+  if (className == ScriptedDevice::kUriClass)
+    return device_.CallStatic(className, method, args, kind, [this](const std::string& c) { return Make(c); });
   throw JavaException("NoSuchMethodError: " + className + "." + method);
 }
 
 JavaObjectRef ScriptedNativeSdk::New(const std::string& className, const JavaArgs& args) {
+  if (ScriptedDevice::Owns(className)) {
+    auto object = Make(className);
+    if (!device_.New(object->id(), className, args))
+      throw JavaException("NoClassDefFoundError: " + className + " with " + std::to_string(args.size()) + " arguments");
+    return object;
+  }
   if (className != ScriptedNotificationPlugin::kActionClass || !args.empty())
     throw JavaException("NoClassDefFoundError: " + className + " with " + std::to_string(args.size()) + " arguments");
   const int64_t id = nextId_++;
@@ -306,6 +345,10 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
   if (object.className() == ScriptedNotificationPlugin::kActionClass)
     return notifications_.CallAction(object.id(), method, args, kind);
+  if (ScriptedDevice::Owns(object.className())) {
+    calls_.push_back({object.className() + "." + method, args});
+    return device_.Call(object.id(), object.className(), method, args, kind, [this](const std::string& c) { return Make(c); });
+  }
   const Method* m = FindMethod(method, static_cast<int>(args.size()));
   if (!m)
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " with " +
@@ -315,6 +358,11 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
   calls_.push_back({method, args});
   Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
+  if (method == "startActivity") {
+    device_.StartActivity(args);
+    return {};
+  }
   if (method == "setListenerObjectName") {
     if (auto* name = std::get_if<std::string>(&args[0])) listener_ = *name;
     return {};
@@ -328,6 +376,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
 void ScriptedNativeSdk::Release(int64_t id) {
   live_.erase(id);
   notifications_.Release(id);
+  device_.Release(id);
 }
 
 JavaValue ScriptedNativeSdk::DefaultResult(const std::string& method) const {
@@ -437,6 +486,7 @@ void ScriptedNativeSdk::Reset() {
   pending_.clear();
   listener_.clear();
   notifications_.Reset();
+  device_.Reset();
 }
 
 std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const std::string& method) const {

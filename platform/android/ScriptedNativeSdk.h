@@ -12,7 +12,8 @@
 // frames, malformed text, or duplicated. A payment success carries the game's order id
 // ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped. Each
 // call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
-// The local-notification plugin's classes (ScriptedNotificationPlugin) are part of this runtime.
+// The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
+// classes of the device services (ScriptedDevice) are part of this runtime.
 // Main thread only.
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/android/JavaBridge.h"
+#include "platform/android/ScriptedDevice.h"
 #include "platform/android/ScriptedNotificationPlugin.h"
 
 namespace Android {
@@ -79,11 +81,14 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   JavaValue CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
                        JavaKind kind) override;
   JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) override;
+  JavaValue GetField(const JavaHandle& object, const std::string& field, JavaKind kind) override;
   JavaObjectRef New(const std::string& className, const JavaArgs& args) override;
   void Release(int64_t id) override;
 
   // The local-notification plugin's classes live in the same runtime.
   ScriptedNotificationPlugin& Notifications() { return notifications_; }
+  // So do the Android system classes of the device services.
+  ScriptedDevice& Device() { return device_; }
 
   // Whether the activity has a method of that name taking `arity` arguments.
   static bool HasMethod(const std::string& method, int arity);
@@ -137,6 +142,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   bool pumpMade_ = false;
   int64_t orders_ = 0;  // store order ids handed out
   ScriptedNotificationPlugin notifications_;
+  ScriptedDevice device_;
+  JavaObjectRef Make(const std::string& className);
 };
 
 }  // namespace Android

@@ -2,6 +2,7 @@
 // Application, device and screen facts as the engine reports them. The host (or a test) sets the
 // paths and flags before the app starts; framework code only reads them. Main thread only.
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Engine {
@@ -28,6 +29,13 @@ struct Application {
   static inline bool isPaused = false;   // FrameDriver::SetPause
   static inline bool quitRequested = false;  // set by Quit(); the host stops after this frame
   static void Quit() { quitRequested = true; }
+  // Opening a url hands it to the system (the browser, the store); here it is only remembered.
+  static inline std::string lastOpenedURL;
+  static inline int openedURLCount = 0;
+  static void OpenURL(const std::string& url) {
+    lastOpenedURL = url;
+    ++openedURLCount;
+  }
 };
 
 struct SystemInfo {
@@ -39,6 +47,9 @@ struct SystemInfo {
   static inline int systemMemorySize = 4096;      // MiB
   static inline int processorCount = 8;
   static inline int processorFrequency = 2000;     // MHz
+  // Texture formats the graphics lack, by name ("ASTC_4x4", ...); the rest are supported.
+  static inline std::set<std::string> unsupportedTextureFormats;
+  static bool SupportsTextureFormat(const std::string& format) { return !unsupportedTextureFormats.count(format); }
 };
 
 struct Screen {

@@ -1,6 +1,6 @@
 #pragma once
-// A skeletal animation player: tracks, each playing one named animation. The headless engine only
-// keeps what each track was told to play.
+// A skeletal animation (the hero of the loading screen): which animation each track plays and
+// whether it loops. It holds that state only; it draws nothing. Main thread only.
 #include <map>
 #include <string>
 
@@ -8,22 +8,27 @@
 
 namespace Engine {
 
+struct TrackEntry {
+  std::string animation;
+  bool loop = false;
+};
+
 class SkeletonAnimationState {
  public:
-  struct TrackEntry {
-    std::string animation;
-    bool loop = false;
-  };
-  void ClearTracks() { tracks_.clear(); ++clears_; }
-  TrackEntry& SetAnimation(int trackIndex, const std::string& animationName, bool loop) {
-    return tracks_[trackIndex] = TrackEntry{animationName, loop};
-  }
-  // None when the track plays nothing.
-  const TrackEntry* GetCurrent(int trackIndex) const {
-    auto it = tracks_.find(trackIndex);
-    return it == tracks_.end() ? nullptr : &it->second;
+  // Every track stops.
+  void ClearTracks() {
+    tracks_.clear();
+    ++clears_;
   }
   int clearCount() const { return clears_; }
+  TrackEntry& SetAnimation(int track, const std::string& animation, bool loop) {
+    return tracks_[track] = TrackEntry{animation, loop};
+  }
+  // The track's entry, or null when it plays nothing.
+  const TrackEntry* GetCurrent(int track) const {
+    auto it = tracks_.find(track);
+    return it == tracks_.end() ? nullptr : &it->second;
+  }
 
  private:
   std::map<int, TrackEntry> tracks_;
@@ -32,6 +37,7 @@ class SkeletonAnimationState {
 
 class SkeletonAnimation : public Component {
  public:
+  static constexpr const char* TypeName = "SkeletonAnimation";
   SkeletonAnimationState AnimationState;
 };
 

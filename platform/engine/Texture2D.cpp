@@ -1,5 +1,7 @@
 #include "platform/engine/Texture2D.h"
 
+#include "platform/engine/Application.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -95,6 +97,20 @@ std::string Texture2D::EncodeToPNG() const {
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), stride, nullptr)) return {};
   out.resize(size);
   return out;
+}
+
+void Texture2D::ReadPixels(float x, float y, float w, float h, int destX, int destY, bool) {
+  const int sx = static_cast<int>(x), sy = static_cast<int>(y);
+  const int sw = static_cast<int>(w), sh = static_cast<int>(h);
+  for (int j = 0; j < sh; ++j)
+    for (int i = 0; i < sw; ++i) {
+      const int px = sx + i, py = sy + j;
+      if (px < 0 || py < 0 || px >= Screen::width || py >= Screen::height) continue;
+      const int dx = destX + i, dy = destY + j;
+      if (dx < 0 || dy < 0 || dx >= width() || dy >= height()) continue;
+      const uint32_t rgba = ScreenImage ? ScreenImage->GetPixel32(px, py) : 0x000000ffu;
+      SetPixel32(dx, dy, rgba);
+    }
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 // the bottom up (the engine's texture coordinates: (0, 0) is the lower left pixel). Bundles
 // decode packed PNG images into it (RGBA32).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ class Texture2D : public Texture {
   bool LoadImage(std::string_view png, std::string& error);
   // The pixels as a PNG image; empty for an empty texture.
   std::string EncodeToPNG() const;
+  // Copies the screen's rectangle (screen pixels, origin lower left) to (destX, destY); pixels
+  // off the screen or off this texture are left alone. The screen is what was drawn last
+  // (ScreenImage); with nothing drawn it is opaque black.
+  void ReadPixels(float x, float y, float w, float h, int destX, int destY, bool recalculateMipMaps = true);
+  // The last drawn frame, as the headless renderer (or a test) leaves it; null: nothing drawn.
+  static inline std::shared_ptr<Texture2D> ScreenImage;
 
  private:
   std::vector<uint8_t> pixels_;

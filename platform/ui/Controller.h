@@ -23,7 +23,7 @@ class Controller {
   }
   int pageCount() const { return static_cast<int>(pages_.size()); }
   int selectedIndex() const { return selectedIndex_; }
-  int previsousIndex() const { return previousIndex_; }
+  int previousIndex() const { return previousIndex_; }
   // An index outside the pages is ignored.
   void SetSelectedIndex(int index) {
     if (index < -1 || index >= pageCount() || index == selectedIndex_) return;

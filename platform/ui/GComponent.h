@@ -18,6 +18,11 @@ class GComponent : public GObject {
   const std::vector<std::shared_ptr<GObject>>& children() const { return children_; }
   // The first child of that name, or null.
   std::shared_ptr<GObject> GetChild(const std::string& name) const;
+  // The first child of that name when it is a T, else null.
+  template <class T>
+  std::shared_ptr<T> GetChildAs(const std::string& name) const {
+    return std::dynamic_pointer_cast<T>(GetChild(name));
+  }
   std::shared_ptr<GObject> GetChildAt(int index) const;
   std::shared_ptr<GObject> GetChildById(const std::string& id) const;
   int GetChildIndex(const GObject& child) const;

@@ -21,7 +21,9 @@ std::shared_ptr<GObject> GList::AddItemFromPool(const std::string& url) {
   return item;
 }
 
-void GList::RemoveChildToPool(const std::shared_ptr<GObject>& child) {
+void GList::RemoveChildToPool(const std::shared_ptr<GObject>& childRef) {
+  // A copy: the caller's reference may be the children list's own slot, which RemoveChild frees.
+  const std::shared_ptr<GObject> child = childRef;
   if (!child || child->parent() != this) return;
   RemoveChild(child);
   pool_[child->packageItem ? child->packageItem->url() : ""].push_back(child);

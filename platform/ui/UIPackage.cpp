@@ -186,6 +186,7 @@ std::shared_ptr<UIPackage> UIPackage::AddPackageFromDescription(const std::strin
     return nullptr;
   }
   auto& slot = packages_[package->name_];
+  if (slot) Unload(*slot);
   slot = std::move(package);
   return slot;
 }
@@ -268,18 +269,29 @@ void UIPackage::UnloadAssets() {
   }
 }
 
+void UIPackage::Unload(UIPackage& package) {
+  auto files = std::move(package.loadedFiles_);
+  package.loadedFiles_.clear();
+  if (textureUnloader)
+    for (const auto& [file, texture] : files) textureUnloader(package, file);
+}
+
 void UIPackage::RemovePackage(const std::string& nameOrId) {
   auto package = GetByName(nameOrId);
   if (!package) package = GetById(nameOrId);
   if (!package) return;
   packages_.erase(package->name_);
+  Unload(*package);
   package->UnloadAssets();
 }
 
 void UIPackage::RemoveAllPackages() {
-  auto packages = std::move(packages_);
+  auto all = std::move(packages_);
   packages_.clear();
-  for (auto& [name, package] : packages) package->UnloadAssets();
+  for (auto& [name, package] : all) {
+    Unload(*package);
+    package->UnloadAssets();
+  }
 }
 
 std::shared_ptr<UIPackage> UIPackage::GetByName(const std::string& name) {
@@ -360,8 +372,14 @@ std::shared_ptr<NTexture> UIPackage::GetTexture(PackageItem& item) {
     item.textureTried = true;
     auto package = GetByName(item.ownerName);
     std::shared_ptr<Engine::Texture2D> texture;
-    if (package && textureLoader && !item.file.empty()) texture = textureLoader(*package, item.file);
-    if (texture) item.texture = std::make_shared<NTexture>(std::move(texture));
+    if (package && !item.file.empty()) {
+      // Items sharing an image file share one load of it.
+      if (auto it = package->loadedFiles_.find(item.file); it != package->loadedFiles_.end())
+        texture = it->second;
+      else if (textureLoader && (texture = textureLoader(*package, item.file)))
+        package->loadedFiles_[item.file] = texture;
+    }
+    if (texture) item.texture = std::make_shared<NTexture>(std::move(texture), DestroyMethod::Custom);
   }
   return item.texture;
 }
@@ -385,7 +403,6 @@ std::shared_ptr<GObject> UIPackage::CreateObject(const std::shared_ptr<PackageIt
   struct Unnest { ~Unnest() { --nesting; } } unnest;
   for (const auto& spec : item->controllers) component->AddController(spec.name, spec.pages).SetSelectedIndex(spec.selected);
   for (const auto& name : item->transitions) component->AddTransition(name);
-  if (auto* button = dynamic_cast<GButton*>(component)) button->SetTitle(item->title);
   if (auto* bar = dynamic_cast<GProgressBar*>(component)) {
     bar->SetMax(item->max);
     bar->SetValue(item->value);

@@ -29,6 +29,8 @@ class UIPackage {
   // An image file of a package as a texture, or null.
   static inline std::function<std::shared_ptr<Engine::Texture2D>(const UIPackage& package, const std::string& file)>
       textureLoader;
+  // Gives back what textureLoader lent, once per image file loaded, when the package is removed.
+  static inline std::function<void(const UIPackage& package, const std::string& file)> textureUnloader;
 
   // Adds the package of that name through descriptionLoader; the one already added when it is.
   // Null (with an error in the engine log) when it cannot be read.
@@ -87,6 +89,9 @@ class UIPackage {
   LoadResourceAsync loadFunc_;
   // Asks the resource loader for an item's asset once until it arrives.
   void RequestAsset(PackageItem& item, const Engine::AssetType& type);
+  std::map<std::string, std::shared_ptr<Engine::Texture2D>> loadedFiles_;  // image file -> texture
+
+  static void Unload(UIPackage& package);
 
   static inline std::map<std::string, std::shared_ptr<UIPackage>> packages_;  // by name
 };

@@ -18,6 +18,7 @@
 #include "platform/engine/Material.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/Timeline.h"
+#include "platform/ui/UIPackage.h"
 #include "resources/BundleConfig.h"
 #include "resources/BundleEditor.h"
 #include "tools/halvorn-pack/SoundBanks.h"
@@ -352,6 +353,9 @@ class PackJob {
       }
       entry.kind = AssetKind::Data;
       entry.meta = json{{"type", Engine::Timeline::TimelineAsset::StaticType().Name()}, {"data", *j}}.dump();
+    } else if (ext == "fui") {
+      if (!CheckUIPackage(f)) return;
+      entry.data = Util::GetFileBytes((resources_ / f.rel).string());
     } else if (ext == "wav" || ext == "mp3" || ext == "ogg") {
       entry.kind = AssetKind::AudioClip;
       entry.data = Util::GetFileBytes((resources_ / f.rel).string());
@@ -362,6 +366,23 @@ class PackJob {
       entry.data = Util::GetFileBytes((resources_ / f.rel).string());
     }
     entries_[f.bundle].push_back(std::move(entry));
+  }
+
+  // A UI package description: read as the game reads it, named as its file is, and every image
+  // it names an image file beside it (which goes in as a texture like any other).
+  bool CheckUIPackage(const SourceFile& f) {
+    std::string error;
+    auto package = UIPackage::UIPackage::Parse(Util::GetFileText((resources_ / f.rel).string()), error);
+    if (!package) return Fail(f.rel + ": " + error);
+    if (package->name() != Stem(f.rel)) return Fail(f.rel + ": the package inside is named " + package->name());
+    const fs::path folder = (resources_ / f.rel).parent_path();
+    for (const auto& item : package->items()) {
+      if (item->type != UIPackage::PackageItemType::Image) continue;
+      if (!SafePath::Problem(item->file).empty() || Extension(item->file) != "png" ||
+          !fs::is_regular_file(folder / item->file))
+        return Fail(f.rel + ": image " + item->name + " has no png file beside it (" + item->file + ")");
+    }
+    return true;
   }
 
   // {"sprites": [image or folder below BaseDir, ...]}: one page per image, its sprites on it.

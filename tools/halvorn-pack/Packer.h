@@ -23,6 +23,8 @@
 //   .prefab           template JSON (GameObjectTemplate); {"$asset": path} values name files
 //   .asset            {"type": text, "data": JSON}; {"$asset": path} values name files
 //   .wav .mp3 .ogg    audio clip (format facts read from PCM WAV headers)
+//   .fui              UI package description (text asset), checked with the UI package's reader:
+//                     named as the file is, each image item's png file beside it
 //   anything else     text asset (bytes as they are)
 // A named file in another bundle makes that bundle a dependency. A Lua source's group is the first
 // folder of its path below Product/Lua ("root" for files at the top). Before anything is written

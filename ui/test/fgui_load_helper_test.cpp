@@ -16,8 +16,8 @@ using UIPackage::UIPackage;
 
 std::string Description(const std::string& name, const std::string& id) {
   return R"({"name": ")" + name + R"(", "id": ")" + id + R"(", "items": [
-      {"id": "i0", "name": "bg", "type": "image", "file": "atlas0", "width": 4, "height": 4},
-      {"id": "s0", "name": "click", "type": "sound", "file": "click"}]})";
+      {"id": "i0", "name": "bg", "type": "image", "file": "atlas0.png", "width": 4, "height": 4},
+      {"id": "s0", "name": "click", "type": "sound", "file": "click.wav"}]})";
 }
 
 class FguiLoadHelperTest : public BundleFixture {
@@ -41,8 +41,8 @@ class FguiLoadHelperTest : public BundleFixture {
   static std::shared_ptr<::UIPackage::PackageItem> Item(const std::string& package, const std::string& name) {
     return UIPackage::GetByName(package)->GetItemByName(name);
   }
-  static int64_t Texture() { return std::max<int64_t>(HandleCount<Engine::Texture2D>("ui/main/atlas0"), 0); }
-  static int64_t Clip() { return std::max<int64_t>(HandleCount<Engine::AudioClip>("ui/main/click"), 0); }
+  static int64_t Texture() { return std::max<int64_t>(HandleCount<Engine::Texture2D>("ui/main/atlas0.png"), 0); }
+  static int64_t Clip() { return std::max<int64_t>(HandleCount<Engine::AudioClip>("ui/main/click.wav"), 0); }
 };
 
 TEST_F(FguiLoadHelperTest, AMissingDescriptionAddsNothing) {
@@ -68,7 +68,7 @@ TEST_F(FguiLoadHelperTest, TexturesAreCountedPerLoadAndGivenBackOnUnload) {
   ASSERT_TRUE(FramesUntil([&] { return UIPackage::GetTexture(*bg) != nullptr; }));
   auto texture = UIPackage::GetTexture(*bg);
   EXPECT_EQ(texture->width(), 4);
-  EXPECT_EQ(texture->atlasName, "ui/main/atlas0");
+  EXPECT_EQ(texture->atlasName, "ui/main/atlas0.png");
   EXPECT_EQ(texture->destroyMethod, ::UIPackage::DestroyMethod::Custom);
   EXPECT_EQ(Texture(), 1);
   EXPECT_EQ(BundleCount("ui/main"), 1u);

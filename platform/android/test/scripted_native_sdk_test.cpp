@@ -53,7 +53,8 @@ TEST_F(ScriptedNativeSdkTest, RecordsCallsAndRefusesUnknownNamesAndArities) {
   EXPECT_EQ(calls[0].ArgsText(), "e, k, v");
   EXPECT_EQ(calls[1].args.size(), 2u);
   EXPECT_EQ(sdk_->ListenerObjectName(), "SdkListener");
-  EXPECT_EQ(ScriptedNativeSdk::MethodNames().size(), 102u);  // the SDK's 100, the crash-report call and the login relay
+  // The SDK's 100, the crash-report call, the login relay and the 16 device services.
+  EXPECT_EQ(ScriptedNativeSdk::MethodNames().size(), 118u);
 }
 
 TEST_F(ScriptedNativeSdkTest, ResultsOfTheAskedKindAndHandleRelease) {

@@ -129,6 +129,11 @@ TEST_F(UITreeTest, ComponentsAreBuiltWithTheirChildrenControllersAndTransitions)
   EXPECT_EQ(ok->width(), 80) << "the child's size over the item's";
   ASSERT_TRUE(dynamic_cast<GImage*>(ok->GetChild("bg").get()));
   EXPECT_EQ(dynamic_cast<GImage*>(ok->GetChild("bg").get())->texture.get(), bg->texture().get()) << "one texture per image item";
+  std::vector<std::string> unloaded;
+  UIPackage::textureUnloader = [&](const UIPackage& p, const std::string& file) { unloaded.push_back(p.name() + "/" + file); };
+  UIPackage::RemovePackage("Demo");
+  EXPECT_EQ(unloaded, (std::vector<std::string>{"Demo/logo.png"})) << "what was lent goes back once";
+  UIPackage::textureUnloader = nullptr;
   auto* bar = dynamic_cast<GProgressBar*>(panel->GetChild("bar").get());
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->value(), 30);

@@ -300,6 +300,26 @@ TEST_F(PackTest, PackingAgainGivesTheSameBytesAndDropsStaleBundles) {
     }
 }
 
+// A UI package goes in as its description text, and its images as textures, both found by name.
+TEST_F(PackTest, UIPackagesGoInWithTheirImages) {
+  MakeSampleProject();
+  const std::string description = R"({"name": "Demo", "id": "d1", "items": [
+    {"id": "a", "name": "Logo", "type": "image", "file": "logo.png", "width": 2, "height": 2},
+    {"id": "b", "name": "Main", "type": "component", "children": [{"type": "image", "name": "logo", "src": "a"}]}]})";
+  PutResource("ui/pkgs/Demo/Demo.fui", description);
+  PutResource("ui/pkgs/Demo/logo.png", Png(2, 2, 0x00ff00ffu));
+  Packer packer({project_.string(), out_.string()});
+  ASSERT_TRUE(Pack(packer));
+  auto bundle = Open(packer, "ui/pkgs/demo");
+  ASSERT_TRUE(bundle);
+  auto text = bundle->LoadAsset<Engine::TextAsset>("assets/bundleresources/ui/pkgs/demo/demo.fui");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), description);
+  auto logo = bundle->LoadAsset<Engine::Texture2D>("assets/bundleresources/ui/pkgs/demo/logo.png");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->GetPixel32(1, 1), 0x00ff00ffu);
+}
+
 // Projects the packer refuses; none of them writes anything.
 TEST_F(PackTest, RefusedProjects) {
   struct Case {
@@ -349,6 +369,24 @@ TEST_F(PackTest, RefusedProjects) {
          t.PutResource("ui/top.txt", "x");  // bundle "ui" beside bundle "ui/icons"
        },
        "a file and the folder"},
+      {"UI package not readable",
+       [](PackTest& t) { t.PutResource("ui/pkgs/Demo/Demo.fui", R"({"name": "Demo", "id": "d1", "items": [{"id": "a"}]})"); },
+       "Demo.fui"},
+      {"UI package named otherwise",
+       [](PackTest& t) { t.PutResource("ui/pkgs/Demo/Demo.fui", R"({"name": "Other", "id": "d1", "items": []})"); },
+       "named Other"},
+      {"UI package image missing",
+       [](PackTest& t) {
+         t.PutResource("ui/pkgs/Demo/Demo.fui",
+                       R"({"name": "Demo", "id": "d1", "items": [{"id": "a", "name": "A", "type": "image", "file": "a.png"}]})");
+       },
+       "no png file beside it"},
+      {"UI package image outside its folder",
+       [](PackTest& t) {
+         t.PutResource("ui/pkgs/Demo/Demo.fui",
+                       R"({"name": "Demo", "id": "d1", "items": [{"id": "a", "name": "A", "type": "image", "file": "../../icons/sword.png"}]})");
+       },
+       "no png file beside it"},
       {"resources in a Lua bundle",
        [](PackTest& t) {
          t.PutResource("confs/bundle.txt", R"([{"Dir": "Assets/BundleResources/lgame", "Strategy": 2}])");

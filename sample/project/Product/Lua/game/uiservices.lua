@@ -18,7 +18,7 @@ function uiservices.Start(run)
   if run > 1 then Log.Info("uiservices: texture cache after the restart: {0}", CacheLine("ui/icons/coin")) end
   UI.FguiLoadHelper.Register()
   UI.TextFieldWarper.Init()
-  local package = UI.FguiLoadHelper.AddPackage("ui/services", "ui/services/services_fui", "ui/services/")
+  local package = UI.FguiLoadHelper.AddPackage("ui/services", "ui/services/Services.fui", "ui/services/")
   local panel = UIPackage.UIPackage.CreateObject(package.name, "Panel")
   Log.Info("uiservices: title '{0}' from '{1}', note '{2}'", panel:GetChild("title").displayText,
            panel:GetChild("title").text, panel:GetChild("note").displayText)
