@@ -282,8 +282,12 @@ void HULoading::setProgress(double fraction) {
   NotifyChanged();
 }
 
-std::string HULoading::LoadingTip() { return ins && ins->m_textDown ? ins->m_textDown->text() : ""; }
-std::string HULoading::LoadingTipUp() { return ins && ins->m_txtUp ? ins->m_txtUp->text() : ""; }
+namespace {
+const std::string kNone;
+}  // namespace
+
+const std::string& HULoading::LoadingTip() { return ins && ins->m_textDown ? ins->m_textDown->text() : kNone; }
+const std::string& HULoading::LoadingTipUp() { return ins && ins->m_txtUp ? ins->m_txtUp->text() : kNone; }
 double HULoading::Progress() { return ins && ins->m_progressBar ? ins->m_progressBar->value() : 0; }
 
 namespace {
@@ -410,9 +414,9 @@ std::shared_ptr<HotUpdate::UI_Alert> HULoading::CurrentAlert() {
   return nullptr;
 }
 
-std::string HULoading::AlertContent() {
+const std::string& HULoading::AlertContent() {
   auto alert = CurrentAlert();
-  return alert && alert->m_content ? alert->m_content->text() : "";
+  return alert && alert->m_content ? alert->m_content->text() : kNone;
 }
 
 bool HULoading::ClickAlertButton(const std::string& childName) {

@@ -55,7 +55,7 @@ class HULoading {
   // of its buttons by child name ("btnLeft", "btnRight", "btnClose"); false when there is no
   // alert or no such visible button.
   static std::shared_ptr<HotUpdate::UI_Alert> CurrentAlert();
-  static std::string AlertContent();
+  static const std::string& AlertContent();
   static bool ClickAlertButton(const std::string& childName);
 
   static std::string formatPercent(float percent);
@@ -65,8 +65,8 @@ class HULoading {
   static inline std::map<int32_t, bool> reported;
 
   static bool IsOpen() { return ins != nullptr; }
-  static std::string LoadingTip();    // the lower line's text ("" when closed)
-  static std::string LoadingTipUp();  // the upper line's text
+  static const std::string& LoadingTip();    // the lower line's text ("" when closed)
+  static const std::string& LoadingTipUp();  // the upper line's text
   static double Progress();           // 0..100, as the bar shows it
   static int OpenCount() { return openCount_; }
 

@@ -7,6 +7,7 @@
 
 #include "core/AppEntry.h"
 #include "core/Util.h"
+#include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
 #include "hotupdate/HotUpdateLua.h"
@@ -274,6 +275,18 @@ TEST_F(LoadingScreenTest, TheVietnameseChannelHasItsSplashAndNoEffectsOrPrivacyL
   HULoading::Close();
   EXPECT_EQ(HandleCount<Engine::Texture2D>("HotUpdateRes/bg_vn"), 0);
   halvornsdk::SdkConfig::ResetForTests();
+}
+
+TEST_F(LoadingScreenTest, AWhiteListedDeviceSeesSizes) {
+  HULoading::Open();
+  GameVersion::IsWhiteDevice = true;
+  HULoading::SetLoadingPercent(0.5f, 1572864, 20971520);
+  EXPECT_EQ(HULoading::LoadingTipUp(), "updating 1.50M/20.00M");
+  EXPECT_TRUE(HULoading::ins->m_txtUp->visible());
+  GameVersion::IsWhiteDevice = false;
+  HULoading::SetLoadingPercent(0.5f, 1572864, 20971520);
+  EXPECT_EQ(HULoading::LoadingTipUp(), "updating 50%");
+  EXPECT_DOUBLE_EQ(HULoading::ins->m_progressBar->value(), 50.0);
 }
 
 TEST_F(LoadingScreenTest, TheScreenFromLua) {

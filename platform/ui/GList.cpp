@@ -25,8 +25,9 @@ void GList::RemoveChildToPool(const std::shared_ptr<GObject>& childRef) {
   // A copy: the caller's reference may be the children list's own slot, which RemoveChild frees.
   const std::shared_ptr<GObject> child = childRef;
   if (!child || child->parent() != this) return;
-  RemoveChild(child);
-  pool_[child->packageItem ? child->packageItem->url() : ""].push_back(child);
+  auto keep = child;  // `child` may be the very slot that removing it frees
+  RemoveChild(keep);
+  pool_[keep->packageItem ? keep->packageItem->url() : ""].push_back(keep);
 }
 
 void GList::RemoveChildrenToPool() {

@@ -19,7 +19,11 @@ namespace UIPackage {
 namespace {
 
 constexpr int kMaxNesting = 32;  // components inside components; deeper is a loop in the art
+// Objects one CreateObject may build: nested items multiply, so a small description could
+// otherwise ask for more objects than memory holds.
+constexpr int kMaxObjects = 1 << 16;
 int nesting = 0;
+int built = 0;  // objects built by the outermost CreateObject so far
 
 const std::map<std::string, FillType>& FillTypes() {
   static const std::map<std::string, FillType> fills = {
@@ -386,10 +390,12 @@ std::shared_ptr<NTexture> UIPackage::GetTexture(PackageItem& item) {
 
 std::shared_ptr<GObject> UIPackage::CreateObject(const std::shared_ptr<PackageItem>& item) {
   if (!item) return nullptr;
-  if (nesting >= kMaxNesting) {
-    Engine::EngineLog::LogError("UIPackage: " + item->url() + " nests too deep");
+  if (nesting == 0) built = 0;
+  if (nesting >= kMaxNesting || built >= kMaxObjects) {
+    Engine::EngineLog::LogError("UIPackage: " + item->url() + (nesting >= kMaxNesting ? " nests too deep" : " makes too many objects"));
     return nullptr;
   }
+  ++built;
   auto object = UIObjectFactory::NewObject(*item);
   if (!object) return nullptr;
   object->packageItem = item;
@@ -418,6 +424,7 @@ std::shared_ptr<GObject> UIPackage::CreateObject(const std::shared_ptr<PackageIt
       child = UIObjectFactory::NewOfKind(spec.type);
     }
     if (!child) continue;
+    ++built;
     Apply(*child, spec);
     component->AddChild(child);
   }

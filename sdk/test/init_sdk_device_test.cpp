@@ -162,6 +162,31 @@ TEST_F(InitSdkDeviceTest, NetworkDiagnosisKeepsOneCallbackAndClearsTheAddress) {
   EXPECT_EQ(which, (std::vector<int>{2, 3}));
 }
 
+TEST_F(InitSdkDeviceTest, TheServicesFromLua) {
+  halvornsdk::RegisterSdkLua();
+  Lua::State lua;
+  sdk->Device().visibleHeight = Engine::Screen::height;
+  auto r = lua.DoString(R"(
+    local S = halvornsdk.InitSdk
+    local ran = 0
+    S.DiagnosisNetwork(function() ran = ran + 1 end)
+    S.SetTestUrl("https://t.example")
+    S.DiagnosisNetwork(function() ran = ran + 10 end)
+    return S.GetMD5(""), S.IsSupportASTC(), S.GetKeyboardHeight(), S.GetCountry(), ran, S._testUrl,
+           S.SetGraphicsBackendConfig()
+  )");
+  EXPECT_EQ(r[0].As<std::string>(), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_TRUE(r[1].As<bool>());
+  EXPECT_EQ(r[2].As<int>(), 0);
+  EXPECT_EQ(r[3].As<std::string>(), "US");
+  EXPECT_EQ(r[4].As<int>(), 1) << "the second waits for the answer";
+  EXPECT_EQ(r[5].As<std::string>(), "https://t.example");
+  EXPECT_FALSE(r[6].As<bool>());
+  EXPECT_EQ(CallsTo("SetGraphicsBackendConfig"), std::vector<std::string>{""});
+  InitSdk::OnNetDiagnoFinished("{}");
+  EXPECT_TRUE(InitSdk::_testUrl.empty());
+}
+
 TEST_F(InitSdkDeviceTest, ScreenshotsAreWrittenAtTheEndOfTheFrameAndRaised) {
   Lua::RegisterEngineLua();
   Halvorn::RegisterXLuaEventLua();

@@ -90,6 +90,24 @@ TEST_F(UITreeTest, BadDescriptionsAreRefusedWithAReason) {
   EXPECT_FALSE(UIPackage::GetByName("X"));
 }
 
+// Items that hold themselves, or multiply, end with an error instead of exhausting memory.
+TEST_F(UITreeTest, LoopsAndBlowUpsInTheArtAreBounded) {
+  ASSERT_TRUE(UIPackage::AddPackageFromDescription(R"({"name": "Loop", "id": "lp000001", "items": [
+    {"id": "a", "name": "A", "type": "component", "children": [{"type": "component", "src": "a", "name": "again"}]}]})"));
+  auto a = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Loop", "A"));
+  ASSERT_TRUE(a);
+  int depth = 0;
+  for (auto c = a; c; c = std::dynamic_pointer_cast<GComponent>(c->GetChild("again"))) ++depth;
+  EXPECT_EQ(depth, 32);
+  std::string children;
+  for (int i = 0; i < 16; ++i) children += std::string(i ? "," : "") + R"({"type": "component", "src": "n", "name": "c"})";
+  ASSERT_TRUE(UIPackage::AddPackageFromDescription(R"({"name": "Wide", "id": "wd000001", "items": [
+    {"id": "n", "name": "N", "type": "component", "children": [)" + children + "]}]}"));
+  auto n = UIPackage::CreateObject("Wide", "N");  // 16^32 objects asked for
+  ASSERT_TRUE(n);
+  EXPECT_TRUE(UIPackage::CreateObject("Demo", "Panel")) << "the bound is per object made";
+}
+
 TEST_F(UITreeTest, AddPackageReadsThroughTheLoaderOnce) {
   int reads = 0;
   UIPackage::descriptionLoader = [&](const std::string& name) -> std::optional<std::string> {
