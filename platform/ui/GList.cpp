@@ -21,9 +21,7 @@ std::shared_ptr<GObject> GList::AddItemFromPool(const std::string& url) {
   return item;
 }
 
-void GList::RemoveChildToPool(const std::shared_ptr<GObject>& childRef) {
-  // A copy: the caller's reference may be the children list's own slot, which RemoveChild frees.
-  const std::shared_ptr<GObject> child = childRef;
+void GList::RemoveChildToPool(const std::shared_ptr<GObject>& child) {
   if (!child || child->parent() != this) return;
   auto keep = child;  // `child` may be the very slot that removing it frees
   RemoveChild(keep);
