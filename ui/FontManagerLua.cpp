@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/UIText.h"
 #include "platform/lua/Class.h"
+#include "platform/ui/GRichTextField.h"
 #include "platform/ui/GTextInput.h"
 #include "ui/DynamicFontApplier.h"
 #include "ui/EmojiesMgr.h"
@@ -37,6 +38,10 @@ void RegisterFontLua() {
         m.TextInputAddEmojie(input.get(), res);
       })
       .StaticMethod("EmojieTo16String", &EmojiesMgr::EmojieTo16String);
+  // What the Lua code assigns the table to: rich.emojies = EmojiesMgr.getInstance():GetEmojies()
+  Lua::Class<UIPackage::GRichTextField>("UIPackage.GRichTextField")
+      .Property("emojies", [](const UIPackage::GRichTextField& t) { return t.emojies; },
+                [](UIPackage::GRichTextField& t, std::map<uint32_t, UIPackage::Emoji> e) { t.emojies = std::move(e); });
   Lua::Class<DynamicFontApplier>("Halvorn.UI.DynamicFontApplier").Base<Engine::Component>().Method("Apply", &DynamicFontApplier::Apply);
 }
 

@@ -6,7 +6,10 @@
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
 #include "platform/ui/UIPackageLua.h"
+#include "platform/ui/GRichTextField.h"
+#include "platform/ui/UIPackage.h"
 #include "ui/CustomGLoader.h"
+#include "ui/EmojiesMgr.h"
 #include "ui/UguiButton.h"
 #include "ui/UILua.h"
 
@@ -28,7 +31,13 @@ class UIServicesLuaTest : public ::testing::Test {
 };
 
 TEST_F(UIServicesLuaTest, SurfacesAnswerFromLua) {
+  ASSERT_TRUE(UIPackage::UIPackage::AddPackageFromDescription(
+      R"({"name": "Emoji", "id": "em09", "items": [{"id": "e1", "name": "1f600", "type": "image", "file": "e.png"}]})"));
+  Halvorn::UI::EmojiesMgr::getInstance().AddEmojie(0x1F600, "Emoji", "");
+  UIPackage::UIPackage::RemoveAllPackages();
+  auto rich = std::make_shared<UIPackage::GRichTextField>();
   Lua::State lua;
+  lua.Global("rich", rich);
   auto results = lua.DoString(R"(
     local UI = Halvorn.UI
     local l = UI.CustomGLoader.New()
@@ -46,13 +55,14 @@ TEST_F(UIServicesLuaTest, SurfacesAnswerFromLua) {
     button.holdTime = 0.25
     local holds = 0
     button.onHold:AddListener(function() holds = holds + 1 end)
+    rich.emojies = UI.EmojiesMgr.getInstance():GetEmojies()
     local order = Engine.GameObject.New("order"):AddComponent("SetRenderOrder")
     order.sort = 12
     return changes, l.url, img.icon, text.text, button.holdTime, order.sort, order.layer_name,
            UI.FontManager.GetPlatformDefaultFontName(), UI.EmojiesMgr.EmojieTo16String("\u{1F600}"),
-           UI.TextFieldWarper.convertI18n("no reference")
+           UI.TextFieldWarper.convertI18n("no reference"), rich
   )");
-  ASSERT_EQ(results.size(), 10u);
+  ASSERT_EQ(results.size(), 11u);
   EXPECT_EQ(results[0].As<int>(), 1);
   EXPECT_EQ(results[1].As<std::string>(), "null");
   EXPECT_TRUE(results[2].IsNil());
@@ -63,6 +73,8 @@ TEST_F(UIServicesLuaTest, SurfacesAnswerFromLua) {
   EXPECT_EQ(results[7].As<std::string>(), "Roboto-Regular");
   EXPECT_EQ(results[8].As<std::string>(), "1f600");
   EXPECT_EQ(results[9].As<std::string>(), "no reference");
+  ASSERT_EQ(rich->emojies.count(0x1F600), 1u);
+  EXPECT_EQ(rich->emojies.at(0x1F600).url, "ui://em09e1");
   auto* button = Engine::GameObject::Find("button")->GetComponent<UguiButton>();
   ASSERT_TRUE(button);
   EXPECT_EQ(button->onHold.listenerCount(), 1u);
