@@ -42,6 +42,7 @@
 #include "ui/FUIUtils.h"
 #include "ui/RTLCorrecter.h"
 #include "ui/RTLCorrection.h"
+#include "ui/UILua.h"
 
 namespace Halvorn {
 
@@ -125,6 +126,7 @@ void RegisterFrameworkLua() {
   RegisterRTLCorrectionLua();
   UIPackage::RegisterUIPackageLua();
   UI::RegisterFUIUtilsLua();
+  UI::RegisterUIServicesLua();
   RegisterBallBoardLua();
   RegisterNetworkManagerLua();
   RegisterHotUpdateLua();

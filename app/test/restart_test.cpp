@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/GLoader.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
@@ -95,6 +96,10 @@ TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {
   auto oldRoot = DUVuza::Instance;
   const int checks = GameVersion::CheckCount();
   ASSERT_EQ(XLuaEvent::_callbacks.count("ping"), 1u);
+  // A texture the loaders share, held three times.
+  auto shared = std::make_shared<UI::CustomGLoader::NTextureLoadInfo>("ui/icons/none");
+  shared->refCount = 3;
+  UI::CustomGLoader::cached[shared->url] = shared;
 
   main().Restart();
   EXPECT_FALSE(main().isRestart) << "the tear-down never runs inside the caller";
@@ -119,7 +124,12 @@ TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {
   EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 1u);
   EXPECT_EQ(main().gameObject()->GetComponents<ObjectPoolManager>().size(), 1u);
   EXPECT_EQ(UIPackage::UIObjectFactory::LoaderExtension(), UI::CustomGLoader::TypeName);
+  EXPECT_TRUE(std::dynamic_pointer_cast<UI::CustomGLoader>(UIPackage::UIObjectFactory::NewLoader()));
   EXPECT_EQ(UIPackage::GRoot::inst().designWidth(), 1080);
+  // The texture cache was emptied whatever its counts.
+  EXPECT_TRUE(UI::CustomGLoader::cached.empty());
+  EXPECT_TRUE(shared->isDisposed);
+  EXPECT_EQ(shared->refCount, 0u);
 }
 
 TEST_F(RestartTest, RestartsAskedForInOneFrameAreOneRestart) {

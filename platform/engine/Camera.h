@@ -8,6 +8,7 @@
 // Screen::height); its z is the distance in front of the camera along its forward axis. View
 // space looks down -z. Degenerate settings (a zero-size screen or viewport, an orthographic size
 // of 0) give non-finite results rather than a guess; callers that move things check.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.f;
   float depth = 0.f;                  // draw order among cameras
+  int32_t cullingMask = ~0;           // the layers it sees
   Rect rect{0.f, 0.f, 1.f, 1.f};      // viewport, as fractions of the screen
   CameraRenderType renderType = CameraRenderType::Base;
   std::vector<Ref<Camera>> cameraStack;  // overlay cameras of a base camera, in render order

@@ -68,26 +68,47 @@ bool SphereCollider::Raycast(const Ray& ray, float maxDistance, float& distance,
   return true;
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int32_t layerMask) {
-  hit = RaycastHit{};
+namespace {
+
+// Calls `visit` with every hit of the ray within `limit()` against the colliders the mask lets
+// through; `limit` is read before each collider.
+template <class Limit, class Visit>
+void CastAgainstColliders(Vector3 origin, Vector3 direction, int32_t layerMask, Limit limit, Visit visit) {
   const Vector3 dir = direction.normalized();
-  if (dir.sqrMagnitude() == 0.f || !(maxDistance >= 0.f)) return false;
+  if (dir.sqrMagnitude() == 0.f || !(limit() >= 0.f)) return;
   const Ray ray{origin, dir};
-  bool found = false;
   for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
     for (Collider* c : root->GetComponentsInChildren<Collider>()) {
       const int layer = c->gameObject()->layer;
       if (!c->isActiveAndEnabled() || layer < 0 || layer > 31 || !(layerMask & (1 << layer))) continue;
       float distance = 0.f;
       Vector3 point, normal;
-      const float limit = found ? hit.distance : maxDistance;
-      if (c->Raycast(ray, limit, distance, point, normal) && (!found || distance < hit.distance)) {
-        hit = RaycastHit{point, normal, distance, Ref<Collider>(c)};
-        found = true;
-      }
+      if (c->Raycast(ray, limit(), distance, point, normal)) visit(RaycastHit{point, normal, distance, Ref<Collider>(c)});
     }
   }
+}
+
+}  // namespace
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int32_t layerMask) {
+  hit = RaycastHit{};
+  bool found = false;
+  CastAgainstColliders(
+      origin, direction, layerMask, [&] { return found ? hit.distance : maxDistance; },
+      [&](RaycastHit h) {
+        if (!found || h.distance < hit.distance) {
+          hit = std::move(h);
+          found = true;
+        }
+      });
   return found;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask) {
+  std::vector<RaycastHit> hits;
+  CastAgainstColliders(
+      origin, direction, layerMask, [&] { return maxDistance; }, [&](RaycastHit h) { hits.push_back(std::move(h)); });
+  return hits;
 }
 
 }  // namespace Engine

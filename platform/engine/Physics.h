@@ -2,6 +2,7 @@
 // 3D physics queries against the colliders of the active scene, and the simulation switch.
 // Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/Mathf.h"
@@ -29,6 +30,10 @@ class Physics {
   // maxDistance, against the enabled colliders of active objects whose layer is in layerMask.
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                       int32_t layerMask = DefaultRaycastLayers);
+
+  // Every hit of the ray (one per collider), in no particular order.
+  static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
+                                            int32_t layerMask = DefaultRaycastLayers);
 
   // Whether the engine steps the simulation by itself each fixed step.
   static inline bool autoSimulation = true;

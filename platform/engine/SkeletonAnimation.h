@@ -15,6 +15,12 @@ struct TrackEntry {
 
 class SkeletonAnimationState {
  public:
+  // Every track stops.
+  void ClearTracks() {
+    tracks_.clear();
+    ++clears_;
+  }
+  int clearCount() const { return clears_; }
   TrackEntry& SetAnimation(int track, const std::string& animation, bool loop) {
     return tracks_[track] = TrackEntry{animation, loop};
   }
@@ -26,6 +32,7 @@ class SkeletonAnimationState {
 
  private:
   std::map<int, TrackEntry> tracks_;
+  int clears_ = 0;
 };
 
 class SkeletonAnimation : public Component {

@@ -34,25 +34,30 @@ float Text::WrapWidth() const {
 }
 
 void Text::Generate() {
+  const std::string& shown = text();
+  const float lineHeight = static_cast<float>(fontSize_);
   generator_.lines.clear();
-  generator_.lines.push_back({0});
+  generator_.lines.push_back({0, lineHeight, 0.f});
+  auto newLine = [&](int start) {
+    generator_.lines.push_back({start, lineHeight, -lineHeight * static_cast<float>(generator_.lines.size())});
+  };
   const float width = WrapWidth();
   const int perLine = width > 0 ? std::max(1, static_cast<int>(width / CharacterAdvance())) : 0;
   int index = 0;           // characters so far
   int lineStart = 0;       // first character of the current line
   int lastBreak = -1;      // first character after the line's last space, if any
-  for (size_t i = 0; i < text_.size(); ++i) {
-    if (IsContinuationByte(text_[i])) continue;
-    const char c = text_[i];
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (IsContinuationByte(shown[i])) continue;
+    const char c = shown[i];
     if (c == '\n') {
       lineStart = index + 1;
       lastBreak = -1;
-      generator_.lines.push_back({lineStart});
+      newLine(lineStart);
     } else if (perLine > 0 && index - lineStart >= perLine && c != ' ') {
       // This character does not fit: break after the line's last space, or here in a long word.
       lineStart = lastBreak > lineStart ? lastBreak : index;
       lastBreak = -1;
-      generator_.lines.push_back({lineStart});
+      newLine(lineStart);
     }
     if (c == ' ') lastBreak = index + 1;
     ++index;
@@ -72,6 +77,7 @@ void Text::CopyFrom(const Text& source) {
   text_ = source.text_;
   fontSize_ = source.fontSize_;
   alignment = source.alignment;
+  font = source.font;
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -4,12 +4,15 @@
 // when the canvases are updated. No glyphs are drawn here: every character advances by half the
 // font size, and lines wrap at the width of the object's rectangle (its RectTransform's size
 // delta; no wrapping without one). Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/engine/Component.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Font.h"
+#include "platform/engine/Graphic.h"
 
 namespace Engine::UI {
 
@@ -20,9 +23,12 @@ enum class TextAnchor {
 };
 
 // One line the generator produced: the index (in characters, i.e. code points) of its first
-// character in the content.
+// character in the content, its height and the y of its top (0 for the first line, lines
+// going down by their height: one font size each).
 struct UILineInfo {
   int startCharIdx = 0;
+  float height = 0.f;
+  float topY = 0.f;
 };
 
 class TextGenerator {
@@ -31,13 +37,18 @@ class TextGenerator {
   int lineCount() const { return static_cast<int>(lines.size()); }
 };
 
-class Text : public Component {
+class Text : public Graphic {
  public:
   Text();
   ~Text() override;
 
-  const std::string& text() const { return text_; }
+  // What is drawn (and laid out); a subclass may show the stored text in another form.
+  virtual const std::string& text() const { return text_; }
   void SetText(std::string value);
+  // As stored by SetText.
+  const std::string& storedText() const { return text_; }
+  // The font drawn with; none: the engine's built-in one.
+  std::shared_ptr<Font> font;
   int fontSize() const { return fontSize_; }
   void SetFontSize(int size);
   TextAnchor alignment = TextAnchor::UpperLeft;
@@ -59,12 +70,6 @@ class Text : public Component {
   std::string text_;
   int fontSize_ = 14;
   TextGenerator generator_;
-};
-
-class Canvas {
- public:
-  // Lays out every text element now, as the engine does before drawing.
-  static void ForceUpdateCanvases();
 };
 
 }  // namespace Engine::UI

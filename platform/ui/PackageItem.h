@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/NAudioClip.h"
 #include "platform/ui/NTexture.h"
 
 namespace UIPackage {
 
-enum class PackageItemType { Image, Component, Misc };
+enum class PackageItemType { Image, Component, Sound, Misc };
 
 // A component's child as the description gives it. Numbers left out keep the object's defaults.
 struct ChildSpec {
@@ -58,6 +59,10 @@ class PackageItem {
   // Images: the texture, loaded on first use through UIPackage::textureLoader.
   std::shared_ptr<NTexture> texture;
   bool textureTried = false;
+  // Sounds: the clip, once its package's resource loader delivered it.
+  std::shared_ptr<NAudioClip> audioClip;
+  // A package with a resource loader has asked it for this item's asset and not had it yet.
+  bool loading = false;
 
   // "ui://" + package id + item id.
   std::string url() const { return "ui://" + ownerId + id; }

@@ -31,6 +31,7 @@ void Stage::TouchBegin(float x, float y) {
   auto target = HitTest(x, y);
   touchOnUI_ = target != nullptr;
   touchTarget_ = target;
+  SetTouchTarget(0, target);  // the stage's touches are the mouse's (id 0)
 }
 
 void Stage::TouchEnd(float x, float y) {
@@ -38,6 +39,7 @@ void Stage::TouchEnd(float x, float y) {
   touchX_ = x, touchY_ = y;
   auto began = touchTarget_.lock();
   touchTarget_.reset();
+  SetTouchTarget(0, nullptr);
   auto ended = HitTest(x, y);
   touchOnUI_ = false;
   if (!began || began != ended) return;

@@ -3,6 +3,7 @@
 // It takes the touches: a touch on the root's objects (root coordinates) finds the topmost
 // visible, touchable object under it, and a tap (down and up on the same object) raises onClick
 // on it and then on each of its parents.
+#include <map>
 #include <memory>
 
 #include "platform/engine/Component.h"
@@ -32,7 +33,22 @@ class Stage {
   static bool Exists() { return exists_; }
   static int Generation() { return generation_; }  // how many stages were made
 
+  // The package object under a touch (touch id 0: the mouse), none when the package has nothing
+  // there. A touch that begins on an object takes that object; its end lets go.
+  static std::shared_ptr<GObject> GetTouchTarget(int touchId) {
+    auto it = touchTargets_.find(touchId);
+    return it == touchTargets_.end() ? nullptr : it->second.lock();
+  }
+  static void SetTouchTarget(int touchId, const std::shared_ptr<GObject>& target) {
+    if (target)
+      touchTargets_[touchId] = target;
+    else
+      touchTargets_.erase(touchId);
+  }
+  static void ClearTouchTargets() { touchTargets_.clear(); }
+
  private:
+  static inline std::map<int, std::weak_ptr<GObject>> touchTargets_;
   static inline bool exists_ = false;
   static inline int generation_ = 0;
   static inline bool touchOnUI_ = false;

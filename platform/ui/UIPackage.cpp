@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/engine/AudioClip.h"
 #include "platform/engine/BoundedJson.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/GButton.h"
@@ -138,6 +139,9 @@ std::unique_ptr<UIPackage> UIPackage::Parse(const std::string& description, std:
       if (type == "image") {
         item->type = PackageItemType::Image;
         item->file = Get<std::string>(i, "file", "");
+      } else if (type == "sound") {
+        item->type = PackageItemType::Sound;
+        item->file = Get<std::string>(i, "file", "");
       } else if (type == "component") {
         item->type = PackageItemType::Component;
         item->objectType = Get<std::string>(i, "extension", "component");
@@ -208,6 +212,67 @@ std::shared_ptr<UIPackage> UIPackage::AddPackage(const std::string& name) {
   return package;
 }
 
+std::shared_ptr<UIPackage> UIPackage::AddPackage(std::string_view description, const std::string& assetNamePrefix,
+                                                LoadResourceAsync loadFunc) {
+  std::string why;
+  auto parsed = Parse(std::string(description), why);
+  if (!parsed) {
+    Engine::EngineLog::LogError("UIPackage: bad package description: " + why);
+    return nullptr;
+  }
+  if (auto added = GetByName(parsed->name_)) return added;
+  parsed->assetNamePrefix_ = assetNamePrefix;
+  parsed->loadFunc_ = std::move(loadFunc);
+  auto& slot = packages_[parsed->name_];
+  slot = std::move(parsed);
+  return slot;
+}
+
+void UIPackage::RequestAsset(PackageItem& item, const Engine::AssetType& type) {
+  if (!loadFunc_ || item.loading || item.file.empty()) return;
+  const std::string file = assetNamePrefix_ + item.file;
+  const size_t dot = file.rfind('.');
+  const bool hasExtension = dot != std::string::npos && file.find('/', dot) == std::string::npos;
+  item.loading = true;
+  loadFunc_(hasExtension ? file.substr(0, dot) : file, hasExtension ? file.substr(dot) : std::string(), type, item);
+}
+
+void UIPackage::SetItemAsset(PackageItem& item, std::shared_ptr<Engine::Asset> asset, DestroyMethod method) {
+  item.loading = false;
+  if (item.type == PackageItemType::Image) {
+    auto texture = std::dynamic_pointer_cast<Engine::Texture2D>(asset);
+    if (!texture) return;
+    if (item.texture && !item.texture->disposed()) {
+      item.texture->Reload(std::move(texture));
+      item.texture->destroyMethod = method;
+    } else {
+      item.texture = std::make_shared<NTexture>(std::move(texture), method);
+    }
+  } else if (item.type == PackageItemType::Sound) {
+    auto clip = std::dynamic_pointer_cast<Engine::AudioClip>(asset);
+    if (!clip) return;
+    if (item.audioClip)
+      item.audioClip->Reload(std::move(clip), method);
+    else
+      item.audioClip = std::make_shared<NAudioClip>(std::move(clip), method);
+  }
+}
+
+std::shared_ptr<NAudioClip> UIPackage::GetSound(PackageItem& item) {
+  if (item.type != PackageItemType::Sound) return nullptr;
+  if (!item.audioClip || !item.audioClip->nativeClip)
+    if (auto package = GetByName(item.ownerName)) package->RequestAsset(item, Engine::AudioClip::StaticType());
+  return item.audioClip && item.audioClip->nativeClip ? item.audioClip : nullptr;
+}
+
+void UIPackage::UnloadAssets() {
+  for (const auto& item : items_) {
+    if (item->texture && !item->texture->unloaded()) item->texture->Release();
+    if (item->audioClip) item->audioClip->Destroy();
+    item->loading = false;
+  }
+}
+
 void UIPackage::Unload(UIPackage& package) {
   auto files = std::move(package.loadedFiles_);
   package.loadedFiles_.clear();
@@ -221,12 +286,16 @@ void UIPackage::RemovePackage(const std::string& nameOrId) {
   if (!package) return;
   packages_.erase(package->name_);
   Unload(*package);
+  package->UnloadAssets();
 }
 
 void UIPackage::RemoveAllPackages() {
   auto all = std::move(packages_);
   packages_.clear();
-  for (auto& [name, package] : all) Unload(*package);
+  for (auto& [name, package] : all) {
+    Unload(*package);
+    package->UnloadAssets();
+  }
 }
 
 std::shared_ptr<UIPackage> UIPackage::GetByName(const std::string& name) {
@@ -298,6 +367,11 @@ std::shared_ptr<GObject> UIPackage::CreateObjectFromURL(const std::string& url) 
 
 std::shared_ptr<NTexture> UIPackage::GetTexture(PackageItem& item) {
   if (item.type != PackageItemType::Image) return nullptr;
+  if (auto package = GetByName(item.ownerName); package && package->loadFunc_) {
+    // Loaded on demand through the package's resource loader, again after an unload.
+    if (!item.texture || item.texture->unloaded()) package->RequestAsset(item, Engine::Texture2D::StaticType());
+    return item.texture && !item.texture->unloaded() ? item.texture : nullptr;
+  }
   if (!item.textureTried) {
     item.textureTried = true;
     auto package = GetByName(item.ownerName);

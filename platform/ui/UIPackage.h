@@ -1,7 +1,7 @@
 #pragma once
 // The UI packages that are added, each a set of items read from a description file of our own
-// (JSON): {"name", "id", "items": [{"id", "name", "type": "image"|"component", "width", "height",
-// "file" (images), "extension": "button"|"progressBar"|"list"|"label" (components), "title",
+// (JSON): {"name", "id", "items": [{"id", "name", "type": "image"|"sound"|"component", "width", "height",
+// "file" (images, sounds), "extension": "button"|"progressBar"|"list"|"label" (components), "title",
 // "value", "max", "controllers": [{"name", "pages": [...], "selected"}], "transitions": [names],
 // "children": [{"type", "name", "id", "src", "x", "y", "width", "height", "scaleX", "scaleY",
 // "pivotX", "pivotY", "visible", "touchable", "group", "text", "fontSize", "url", "fill",
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/GObject.h"
@@ -44,6 +45,23 @@ class UIPackage {
   static std::vector<std::string> GetPackageNames();
   static size_t Count() { return packages_.size(); }
 
+  // The resource loader of a package added with one: asked for an item's asset (its file as
+  // assetNamePrefix + name + extension, the extension with its dot or empty) of the asset type
+  // the item needs; it answers later through SetItemAsset.
+  using LoadResourceAsync = std::function<void(const std::string& name, const std::string& extension,
+                                               const Engine::AssetType& type, PackageItem& item)>;
+  // Adds a package from its description with a resource loader; a package of that name already
+  // added is the answer (one package however often it is added). Null on a bad description.
+  static std::shared_ptr<UIPackage> AddPackage(std::string_view description, const std::string& assetNamePrefix,
+                                               LoadResourceAsync loadFunc);
+  // An item's asset arrived: a texture for an image, a clip for a sound.
+  void SetItemAsset(PackageItem& item, std::shared_ptr<Engine::Asset> asset, DestroyMethod method);
+  // The clip of a sound item; null until its resource loader delivered it.
+  static std::shared_ptr<NAudioClip> GetSound(PackageItem& item);
+  // Lets go of every texture (their release handlers run) and destroys every clip. Removing a
+  // package does it too.
+  void UnloadAssets();
+
   // Reads a description; null with the error text when it is not one.
   static std::unique_ptr<UIPackage> Parse(const std::string& description, std::string& error);
 
@@ -67,6 +85,10 @@ class UIPackage {
   std::string name_;
   std::string id_;
   std::vector<std::shared_ptr<PackageItem>> items_;
+  std::string assetNamePrefix_;
+  LoadResourceAsync loadFunc_;
+  // Asks the resource loader for an item's asset once until it arrives.
+  void RequestAsset(PackageItem& item, const Engine::AssetType& type);
   std::map<std::string, std::shared_ptr<Engine::Texture2D>> loadedFiles_;  // image file -> texture
 
   static void Unload(UIPackage& package);

@@ -17,6 +17,7 @@
 #include "platform/engine/GameObjectTemplate.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/engine/Timeline.h"
 #include "platform/ui/UIPackage.h"
 #include "resources/BundleConfig.h"
 #include "resources/BundleEditor.h"
@@ -340,6 +341,18 @@ class PackJob {
       RewriteAssetRefs(*j, f, 0);
       entry.kind = AssetKind::Data;
       entry.meta = j->dump();
+    } else if (ext == "playable") {
+      // A timeline: its tracks and clips, stored as the timeline data asset the engine reads.
+      auto j = ReadJsonFile(f);
+      if (!j) return;
+      Engine::Timeline::TimelineAsset timeline;
+      std::string error;
+      if (!timeline.FromJson(*j, error)) {
+        Fail(f.rel + ": " + error);
+        return;
+      }
+      entry.kind = AssetKind::Data;
+      entry.meta = json{{"type", Engine::Timeline::TimelineAsset::StaticType().Name()}, {"data", *j}}.dump();
     } else if (ext == "fui") {
       if (!CheckUIPackage(f)) return;
       entry.data = Util::GetFileBytes((resources_ / f.rel).string());

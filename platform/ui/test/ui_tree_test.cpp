@@ -77,7 +77,7 @@ TEST_F(UITreeTest, BadDescriptionsAreRefusedWithAReason) {
   const std::pair<const char*, const char*> cases[] = {
       {"[1, 2]", "not a JSON object"},
       {R"({"name": "X", "id": "x1"})", "items"},
-      {R"({"name": "X", "id": "x1", "items": [{"id": "a", "name": "A", "type": "sound"}]})", "unknown type"},
+      {R"({"name": "X", "id": "x1", "items": [{"id": "a", "name": "A", "type": "movie"}]})", "unknown type"},
       {R"({"name": "X", "id": "x1", "items": [{"id": "a", "name": "A", "type": "image"}, {"id": "a", "name": "B", "type": "image"}]})", "twice"},
       {R"({"name": "X", "id": "x1", "items": [{"id": "a", "name": "A", "type": "component", "children": [{"type": "text3d"}]}]})", "unknown type"},
       {R"({"name": "X", "id": "x1", "items": [{"id": "a", "name": "A", "type": "component", "children": [{"type": "component", "src": "zz", "name": "c"}]}]})", "names no item"},

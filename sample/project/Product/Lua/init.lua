@@ -21,6 +21,7 @@ local video = require "game/video"
 local camera = require "game/camera"
 local loading = require "game/loading"
 local pools = require "game/pools"
+local uiservices = require "game/uiservices"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
@@ -43,6 +44,7 @@ video.Start(runs + 1)
 if runs > 0 then camera.Start() end -- the city camera's scripted drags, once the restart is behind
 loading.Start()
 pools.Start()
+uiservices.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
 local windmill = Engine.GameObject.New("Windmill")

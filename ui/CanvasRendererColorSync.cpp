@@ -1,0 +1,6 @@
+#include "ui/CanvasRendererColorSync.h"
+
+void CanvasRendererColorSync::Update() {
+  if (!target || !graphic) return;
+  graphic->canvasRenderer()->SetColor(target->canvasRenderer()->GetColor());
+}
