@@ -171,9 +171,11 @@ int main(int argc, char** argv) {
                              "  Engine.GameObject[] targets;\n  lua config = { a = 1 }\n  bool[] flags\n]===]\nreturn M\n");
   Seed("field_declarations", "--[===[\r\nTransform anchor\r\nstring[] names = {\"a\"};\r\n]===]");
 
-  Seed("version_list", Halvorn::FileVersionList::ToText(
-                           {{"lua/main.lua", "", "0123456789abcdef0123456789abcdef", 1234},
-                            {"bundles/ui/icons", "", "fedcba9876543210fedcba9876543210", 99}}));
+  const std::vector<Halvorn::FileVersion> versions = {
+      {"lua/main.lua", "", "0123456789abcdef0123456789abcdef", 1234},
+      {"bundles/ui/icons", "", "fedcba9876543210fedcba9876543210", 99}};
+  Seed("version_list", Halvorn::FileVersionList::ToText(versions));
+  Seed("version_list", Halvorn::FileVersionList::Write(versions));
   Seed("version_list", "a=0123456789abcdef0123456789abcdef= 7 \n\nbroken line\nb=x=y\n");
   Seed("version_text", "1.4.7");
   Seed("version_text", " 2.10.3\n");
