@@ -1,4 +1,4 @@
-// Fuzzes PNG textures: an image loaded into a texture, then its pixels read and encoded again.
+// Fuzzes PNG textures: an image loaded into a texture; its pixels encoded again load back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int w = texture.width(), h = texture.height();
   if (texture.GetRawTextureData().size() != static_cast<size_t>(w) * h * 4) std::abort();
-  texture.GetPixel32(w - 1, h - 1);
-  texture.EncodeToPNG();
+  Engine::Texture2D again(1, 1);
+  if (!again.LoadImage(texture.EncodeToPNG(), error) || again.GetRawTextureData() != texture.GetRawTextureData())
+    std::abort();
   return 0;
 }
