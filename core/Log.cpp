@@ -120,8 +120,14 @@ std::string SourceRelative(std::string_view file) {
 }
 
 // "Ns::Class::Method" of a signature such as "void Ns::Class::Method(int) const": without the
-// return type and the parameters.
-std::string QualifiedName(std::string_view signature) {
+// return type and the parameters. An anonymous namespace reads "{anonymous}" as gcc writes it
+// (clang writes "(anonymous namespace)").
+std::string StackFrame::QualifiedName(std::string_view text) {
+  std::string spelled(text);
+  constexpr std::string_view clangAnonymous = "(anonymous namespace)";
+  for (size_t at; (at = spelled.find(clangAnonymous)) != std::string::npos;)
+    spelled.replace(at, clangAnonymous.size(), "{anonymous}");
+  const std::string_view signature = spelled;
   int angle = 0;
   size_t nameStart = 0;
   for (size_t i = 0; i < signature.size(); ++i) {

@@ -36,6 +36,8 @@ struct StackFrame {
   int line = 0;
   std::string method;
   static StackFrame From(const std::source_location& where);
+  // The qualified name of a function from its signature as std::source_location gives it.
+  static std::string QualifiedName(std::string_view signature);
 };
 
 // A message text that remembers where it was written, so error lines can name the caller.

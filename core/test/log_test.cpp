@@ -148,6 +148,19 @@ TEST_F(LogTest, LogsJoinsWithTrailingSeparator) {
   EXPECT_EQ(e[0].type, LogType::Log);
 }
 
+// The name a log line gives a function is the same whichever compiler spelled the signature.
+TEST(StackFrameTest, QualifiedNameOfEitherCompilersSignature) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"void Halvorn::{anonymous}::T::TestBody()", "Halvorn::{anonymous}::T::TestBody"},
+      {"void Halvorn::(anonymous namespace)::T::TestBody()", "Halvorn::{anonymous}::T::TestBody"},
+      {"void A::(anonymous namespace)::B::(anonymous namespace)::f(int) const", "A::{anonymous}::B::{anonymous}::f"},
+      {"std::vector<int, std::allocator<int> > Ns::Make(int)", "Ns::Make"},
+      {"auto Ns::F::operator()() const", "Ns::F::operator()"},
+      {"main", "main"},
+  };
+  for (const auto& [signature, name] : cases) EXPECT_EQ(StackFrame::QualifiedName(signature), name) << signature;
+}
+
 TEST_F(LogTest, ErrorCarriesCallerPlaceStdoutCopyAndEvent) {
   std::vector<std::string> seen;
   int id = Log::LogErrorEvent.Add([&](const std::string& err) { seen.push_back(err); });

@@ -1,9 +1,11 @@
 // Fuzzes the bundle reader. An input whose first byte is even is a bundle file as it is; the
 // checksums make random bytes fail early there, so an odd first byte makes the rest a list of
 // entries (kind, meta, data) that is written into a well-formed bundle first: that reaches the
-// decoders of every asset kind (PNG, sprites, atlas pages, materials, templates, manifests).
+// decoders of every asset kind (PNG, sprites, atlas pages, materials, templates, manifests), and
+// every bundle the writer makes must open.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,14 @@ std::string Structured(const uint8_t* p, const uint8_t* end) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t* end = data + size;
-  std::string bytes = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                       : Structured(data + 1, end);
+  const bool structured = data[0] % 2 != 0;
+  std::string bytes = structured ? Structured(data + 1, end) : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  const bool written = structured && !bytes.empty();
   auto bundle = Engine::AssetBundle::LoadFromMemory(std::move(bytes), "fuzz");
-  if (!bundle) return 0;
+  if (!bundle) {
+    if (written) std::abort();  // what the writer makes, the reader opens
+    return 0;
+  }
   bundle->LoadAllAssets();
   for (const std::string& name : bundle->GetAllAssetNames()) bundle->LoadAssetWithSubAssets(name);
   bundle->Unload(true);
