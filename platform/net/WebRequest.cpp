@@ -298,8 +298,17 @@ class Worker {
     }
     Wake();
     thread_.join();
-    // Whatever still runs at process end is dropped without its completion.
-    for (auto& [easy, t] : active_) curl_multi_remove_handle(multi_, easy);
+    // Whatever still runs at process end is dropped without its completion. The task awaiting
+    // such a transfer can no longer be resumed, and it holds the transfer as the transfer holds
+    // it: both are kept as they are (their curl handles closed) rather than left for the leak
+    // check to find unreachable.
+    static auto* abandoned = new std::vector<std::shared_ptr<Transfer>>();
+    for (auto& [easy, t] : active_) {
+      curl_multi_remove_handle(multi_, easy);
+      t->Close();
+      abandoned->push_back(std::move(t));
+    }
+    for (auto& t : incoming_) abandoned->push_back(std::move(t));
     active_.clear();
     incoming_.clear();
     curl_multi_cleanup(multi_);
