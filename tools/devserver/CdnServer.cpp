@@ -60,6 +60,12 @@ void CdnServer::SetDelayMs(int ms) {
   delayMs_ = ms;
 }
 
+void CdnServer::SetThrottle(size_t chunkBytes, int pauseMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  chunkBytes_ = chunkBytes;
+  pauseMs_ = pauseMs;
+}
+
 int CdnServer::Hits(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = hits_.find(path);
@@ -93,13 +99,16 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   const std::string path = req.path.size() > 1 ? req.path.substr(1) : "";
   if (path.empty()) return res.set_content("", "text/plain");  // the folder itself (the host's warm-up)
   Fault fault;
-  int delay;
+  int delay, pauseMs;
+  size_t chunkBytes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++hits_[path];
     ranges_[path].push_back(req.get_header_value("Range"));
     fault = TakeFault(path);
     delay = delayMs_;
+    chunkBytes = chunkBytes_;
+    pauseMs = pauseMs_;
   }
   auto status = [&res](int code, const char* text) {
     res.status = code;
@@ -140,6 +149,21 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   }
   std::string part = body->substr(from);
   const size_t limit = fault == Fault::DropMidBody ? part.size() / 2 : part.size();
+  if (chunkBytes > 0 && fault != Fault::DropMidBody) {
+    const size_t size = part.size();
+    res.set_content_provider(size, "application/octet-stream",
+                             [this, part = std::move(part), chunkBytes, pauseMs](size_t offset, size_t length,
+                                                                                 httplib::DataSink& sink) {
+                               const size_t n = std::min(chunkBytes, length);
+                               if (!sink.write(part.data() + offset, n)) return false;
+                               bytesSent_ += static_cast<int64_t>(n);
+                               for (int waited = 0; waited < pauseMs && !host_.stopping(); ++waited)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                               return !host_.stopping();
+                             });
+    return;
+  }
+  bytesSent_ += static_cast<int64_t>(limit);
   if (range.empty() && fault != Fault::DropMidBody) {
     res.set_content(std::move(part), "application/octet-stream");  // with its length, for progress
     return;
