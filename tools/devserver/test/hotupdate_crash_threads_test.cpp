@@ -1,0 +1,153 @@
+// A hot update killed at any moment: halvorn-app updates the sample to its next version from a
+// slowed CDN and is killed (SIGKILL) at points spread over the download by the bytes served, and
+// over what follows it (the install and the restart) by time. After each kill the device must
+// boot one whole version, the packaged one or the next (a start with no update offered shows
+// which: the version the Lua module was shipped with equals the installed one), and a start with
+// the update offered again must end on the next version with every file as its list says.
+//
+// The host runs as a child process; the gate and the CDN run in this process, so the test reads
+// the CDN's byte count to place its kills. Skipped under the sanitizers, where the host's start
+// alone takes longer than the whole road here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tools/devserver/CdnServer.h"
+#include "tools/devserver/GateServer.h"
+#include "tools/devserver/test/ChildProcess.h"
+#include "tools/devserver/test/SampleVersions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace Halvorn::DevServerTest;
+using Halvorn::DevServer::CdnServer;
+using Halvorn::DevServer::GateServer;
+
+constexpr int kKillsByBytes = 40;  // at 0/40 .. 39/40 of the bytes to fetch
+constexpr int kKillsByTime = 14;   // spread from the last byte served to the restart's new version
+const std::regex kRelease(R"(release: the sample runs version (\S+) \(installed (\S+)\))");
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class HotUpdateCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kSanitized) GTEST_SKIP() << "runs many host starts; the Release tree runs it";
+    const char* env = std::getenv("HALVORN_TEST_TMP");
+    data_ = fs::path(env && *env ? env : ::testing::TempDir()) / "hotupdate-crash" / "data";
+    // A slow line: about 80 KiB a second per download.
+    cdn_.SetThrottle(256, 3);
+  }
+
+  std::unique_ptr<ChildProcess> Start() {
+    return std::make_unique<ChildProcess>(
+        HALVORN_APP, std::vector<std::string>{"--fast", "--quiet", "--seconds", "60", "--data", data_.string(), "--gate",
+                                              gate_.Url(), "--cdn", cdn_.Url()});
+  }
+
+  // The version line of a start that reached the game, as (shipped, installed); killed then.
+  std::pair<std::string, std::string> RunToTheGame() {
+    auto app = Start();
+    app->WaitUntil([](const std::string& out) { return std::regex_search(out, kRelease); });
+    app->Kill();
+    const std::string out = app->Output();
+    std::smatch m;
+    if (!std::regex_search(out, m, kRelease)) {
+      ADD_FAILURE() << "no version line\n" << out;
+      return {};
+    }
+    EXPECT_EQ(out.find("[exception]"), std::string::npos) << out;
+    return {m[1], m[2]};
+  }
+
+  // Waits until `bytes` more than `from` were served, or the host ended.
+  void WaitForBytes(ChildProcess& app, int64_t from, int64_t bytes) {
+    while (cdn_.BytesSent() - from < bytes && !app.Ended()) std::this_thread::sleep_for(200us);
+  }
+
+  // What a killed update left must be one version: either "version.txt" still names the
+  // packaged version (and the packaged files are what a start reads), or it names the next one
+  // and every file of the next version is in place.
+  void ExpectOneVersionInstalled(const std::string& where) {
+    const fs::path versionFile = data_ / "version.txt";
+    if (!fs::exists(versionFile)) return;  // killed before the first check wrote it
+    const std::string installed = ReadTrimmed(versionFile);
+    if (installed == next_) {
+      EXPECT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{}) << where;
+    } else {
+      EXPECT_EQ(installed, "1.0.0") << where;
+    }
+  }
+
+  fs::path data_;
+  const std::string next_ = NextVersion();
+  GateServer gate_;
+  CdnServer cdn_{HALVORN_SAMPLE_CDN};
+};
+
+TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
+  GTEST_SKIP() << "the update check does not yet ask the gate";  // TEMPORARY until the update flows land
+  const int64_t total = ChangedBytes();
+  ASSERT_GT(total, 0);
+
+  // An update not interrupted: how long after the last byte the new version is playing.
+  fs::remove_all(data_);
+  gate_.SetUpdateTo(next_);
+  const int64_t served = cdn_.BytesSent();
+  auto calibration = Start();
+  WaitForBytes(*calibration, served, total);
+  const auto lastByte = std::chrono::steady_clock::now();
+  ASSERT_TRUE(calibration->WaitFor("release: the sample runs version " + next_)) << calibration->Output();
+  const auto installSpan = std::chrono::steady_clock::now() - lastByte;
+  calibration->Kill();
+  ASSERT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
+
+  std::map<std::string, int> booted;
+  for (int kill = 0; kill < kKillsByBytes + kKillsByTime; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    fs::remove_all(data_);
+    gate_.SetUpdateTo(next_);
+    const int64_t from = cdn_.BytesSent();
+    auto app = Start();
+    if (kill < kKillsByBytes) {
+      WaitForBytes(*app, from, total * kill / kKillsByBytes);
+    } else {
+      WaitForBytes(*app, from, total);
+      std::this_thread::sleep_for(installSpan * (kill - kKillsByBytes) / kKillsByTime);
+    }
+    ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
+    app->Kill();
+    ExpectOneVersionInstalled("after the kill");
+
+    // Offered no update, it boots what is installed: one version, never a mix.
+    gate_.SetUpdateTo("0.0.0");
+    const auto [shipped, installed] = RunToTheGame();
+    EXPECT_EQ(shipped, installed) << "a start ran a mix of two versions";
+    EXPECT_TRUE(installed == "1.0.0" || installed == next_) << installed;
+    ++booted[installed];
+    ExpectOneVersionInstalled("after a start without update");
+
+    // Offered the update again, it ends on the next version.
+    gate_.SetUpdateTo(next_);
+    const auto after = RunToTheGame();
+    EXPECT_EQ(after, std::make_pair(next_, next_));
+    EXPECT_EQ(ReadTrimmed(data_ / "version.txt"), next_);
+    EXPECT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+  std::printf("booted after a kill: %d on 1.0.0, %d on %s\n", booted["1.0.0"], booted[next_], next_.c_str());
+}
+
+}  // namespace
