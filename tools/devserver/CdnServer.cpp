@@ -150,17 +150,23 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   std::string part = body->substr(from);
   const size_t limit = fault == Fault::DropMidBody ? part.size() / 2 : part.size();
   if (chunkBytes > 0 && fault != Fault::DropMidBody) {
-    const size_t size = part.size();
-    res.set_content_provider(size, "application/octet-stream",
-                             [this, part = std::move(part), chunkBytes, pauseMs](size_t offset, size_t length,
-                                                                                 httplib::DataSink& sink) {
-                               const size_t n = std::min(chunkBytes, length);
-                               if (!sink.write(part.data() + offset, n)) return false;
-                               bytesSent_ += static_cast<int64_t>(n);
-                               for (int waited = 0; waited < pauseMs && !host_.stopping(); ++waited)
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                               return !host_.stopping();
-                             });
+    // A piece at a time; whole files keep their length (for progress), ranged answers go chunked
+    // (so the library never slices them again).
+    const bool chunked = !range.empty();
+    auto piece = [this, part, chunkBytes, pauseMs, chunked](size_t offset, httplib::DataSink& sink) {
+      const size_t n = std::min(chunkBytes, part.size() - offset);
+      if (!sink.write(part.data() + offset, n)) return false;
+      bytesSent_ += static_cast<int64_t>(n);
+      for (int waited = 0; waited < pauseMs && !host_.stopping(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (chunked && offset + n == part.size()) sink.done();
+      return !host_.stopping();
+    };
+    if (chunked)
+      res.set_chunked_content_provider("application/octet-stream", piece);
+    else
+      res.set_content_provider(part.size(), "application/octet-stream",
+                               [piece](size_t offset, size_t, httplib::DataSink& sink) { return piece(offset, sink); });
     return;
   }
   bytesSent_ += static_cast<int64_t>(limit);
