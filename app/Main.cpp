@@ -115,6 +115,8 @@ void Main::StartSteps() {
   AtomicFile::RemoveStale(Engine::Application::persistentDataPath);
   AtomicFile::RemoveStale(Engine::Application::temporaryCachePath);
   KResourceModule::Instance(false);
+  // An install a killed process left is finished before any resource is read.
+  GameVersion::RecoverInterruptedUpdate();
   ResMgr::SetFileSearchStrategy();
   // On-demand bundles: the resource side asks the hot-update side's list and downloader.
   DynamicFileVersionList::InstallResourceSource();

@@ -64,6 +64,8 @@ Engine::Task<void> Downloader::Transfer(FileVersion file, std::string writeTo, s
   Log::Error("UpdateRes failed: " + file.Name + " err: " + task.Error);
 }
 
+Engine::Task<bool> Downloader::Run(std::shared_ptr<Downloader> job, bool daemon) { co_return co_await job->Start(daemon); }
+
 Engine::Task<bool> Downloader::Start(bool daemon) {
   Error.clear();
   if (auto why = FileVersionList::Problem(Files); !why.empty()) {

@@ -8,6 +8,7 @@
 // job must outlive the task Start returns.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class Downloader {
   // Runs the job to its end: true when every file arrived. A daemon job never ends; it waits for
   // files added later.
   Engine::Task<bool> Start(bool daemon);
+  // Start on a shared job that the task keeps alive until it ends (a caller that goes away
+  // meanwhile, such as a routine stopped by a restart, leaves it finishing safely).
+  static Engine::Task<bool> Run(std::shared_ptr<Downloader> job, bool daemon);
 
   // FinishedSize over TotalSize, 1 when there is nothing to fetch.
   double GetProgress() const;

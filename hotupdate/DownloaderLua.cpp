@@ -14,7 +14,6 @@ namespace Halvorn {
 namespace {
 
 // The job's own task, holding the job until it ends.
-Engine::Task<bool> Run(std::shared_ptr<Downloader> job, bool daemon) { co_return co_await job->Start(daemon); }
 
 template <class... A>
 std::function<void(A...)> Wrap(std::optional<Lua::Function> fn) {
@@ -56,7 +55,7 @@ void RegisterDownloaderLua() {
       .Method("AddTask", &D::AddTask)
       .Method("SetMaxDownload", &D::SetMaxDownload)
       .Method("GetProgress", &D::GetProgress)
-      .Method("Start", [](const std::shared_ptr<D>& self, std::optional<bool> daemon) { return Run(self, daemon.value_or(false)); });
+      .Method("Start", [](const std::shared_ptr<D>& self, std::optional<bool> daemon) { return Downloader::Run(self, daemon.value_or(false)); });
 
   Lua::Class<DownloadTask>("Halvorn.DownloadTask")
       .Constructor<>()

@@ -40,7 +40,7 @@ void DynamicFileVersionList::LoadList(const std::string& hostUrl) {
   }
   if (!text) {
     Engine::EngineLog::LogError(KResourceModule::BundlesPathRelative() + VersionListFileName + " is null");
-    Remote.clear();
+    Remote = Entries{};
     RemoteVersionListContent.clear();
     return;
   }
@@ -49,10 +49,10 @@ void DynamicFileVersionList::LoadList(const std::string& hostUrl) {
 }
 
 const FileVersion* DynamicFileVersionList::Find(const std::string& fileName) const {
-  if (Remote.empty()) return nullptr;
+  if (!Remote || Remote->empty()) return nullptr;
   const std::string name = fileName.size() > kPrefixLength ? fileName.substr(kPrefixLength) : std::string();
-  auto it = Remote.find(name);
-  if (it == Remote.end()) {
+  auto it = Remote->find(name);
+  if (it == Remote->end()) {
     Log::Info("fileName not found in remote version list: {0}", name);
     return nullptr;
   }
@@ -69,7 +69,12 @@ const FileVersion* DynamicFileVersionList::Find(const std::string& fileName) con
 std::optional<std::string> DynamicFileVersionList::GetFilePath(const std::string& fileName) const {
   const FileVersion* entry = Find(fileName);
   if (!entry) return std::nullopt;
-  return _hostUrl + "/" + entry->Name + "." + entry->MD5;
+  std::string url = _hostUrl + "/" + entry->Name + "." + entry->MD5, why;
+  if (!IsAcceptedSource(url, &why)) {
+    Log::Error("the on-demand file {0} is not fetched: {1}", entry->Name, why);
+    return std::nullopt;
+  }
+  return url;
 }
 
 std::optional<std::string> DynamicFileVersionList::GetFileMd5(const std::string& fileName) const {
@@ -89,7 +94,12 @@ std::string DynamicFileVersionList::VersionHostUrl() {
          KResourceModule::BundlesPathRelative() + "dynamicres";
 }
 
+std::string DynamicFileVersionList::VersionListUrl() {
+  return VersionHostUrl() + "/" + VersionListFileName + "." + GameVersion::LocalVersion.String;
+}
+
 void DynamicFileVersionList::Init() {
+  _instance = this;
   std::string host;
   try {
     host = VersionHostUrl();
@@ -98,7 +108,6 @@ void DynamicFileVersionList::Init() {
   }
   LoadList(host);
   _filesToDownload = RemoveOldFiles();
-  initialized_ = true;
 }
 
 bool DynamicFileVersionList::IsValidResPath(const std::string& path) const {
@@ -111,7 +120,8 @@ std::vector<std::string> DynamicFileVersionList::RemoveOldFiles() {
   namespace fs = std::filesystem;
   std::vector<std::string> missing;
   const std::string folder = KResourceModule::DocumentPath() + KResourceModule::BundlesPathRelative() + "dynamicres/";
-  for (const auto& [name, entry] : Remote) {
+  if (!Remote) return missing;
+  for (const auto& [name, entry] : *Remote) {
     // Only safe names become paths; the others are never answered either.
     if (!SafePath::Problem(name).empty() || !FileDownloader::IsMd5Text(entry.MD5)) continue;
     const std::string path = folder + name;
@@ -142,8 +152,7 @@ void DynamicFileVersionList::DownloadDynamicFiles() {
 }
 
 void DynamicFileVersionList::DownloadAllDynamicFiles() {
-  const auto list = GameVersion::DynamicFileVersion;
-  if (list && list->initialized_) list->DownloadDynamicFiles();
+  if (_instance) _instance->DownloadDynamicFiles();
 }
 
 Engine::Task<void> DynamicFileVersionList::DownloadAllFiles(std::vector<std::string> files) {

@@ -5,6 +5,7 @@
 // Entries whose name could leave the on-demand folder, or whose MD5 is not 32 hexadecimal
 // digits, are never answered. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,11 +14,17 @@
 #include "platform/engine/Task.h"
 
 #include "hotupdate/FileVersion.h"
+#include "hotupdate/FileVersionList.h"
 
 namespace Halvorn {
 
-class DynamicFileVersionList {
+// Of its base it uses Remote (empty, not absent, once Init found no list) and
+// RemoteVersionListContent.
+class DynamicFileVersionList : public FileVersionList {
  public:
+  explicit DynamicFileVersionList(std::string downloadDir = "", bool compareHotUpdatedFiles = false)
+      : FileVersionList(std::move(downloadDir), compareHotUpdatedFiles) {}
+
   static constexpr const char* VersionListFileName = "dynamicres_version_list";
 
   // The list reader of FileVersionList.
@@ -33,6 +40,13 @@ class DynamicFileVersionList {
   // GameVersion::VersionHost() + "/" + the installed version's first two parts + "/" +
   // BundlesPathRelative + "dynamicres".
   static std::string VersionHostUrl();
+  // VersionHostUrl() + "/dynamicres_version_list." + the installed version.
+  static std::string VersionListUrl();
+  // The instance that ran Init last (none once it is gone).
+  static inline DynamicFileVersionList* _instance = nullptr;
+  ~DynamicFileVersionList() override {
+    if (_instance == this) _instance = nullptr;
+  }
   // Deletes local copies whose MD5 is not the list's (a folder in a file's place too); the names
   // without a right local copy, less those IsValidResPath refuses.
   std::vector<std::string> RemoveOldFiles();
@@ -40,13 +54,13 @@ class DynamicFileVersionList {
   bool IsValidResPath(const std::string& path) const;
   // Queues the download of every file RemoveOldFiles listed, without waiting for them.
   void DownloadDynamicFiles();
-  // The handler of Util.DownloadAllDynamicFiles: the update check's list, once it ran Init.
+  // The handler of Util.DownloadAllDynamicFiles: the list that ran Init last.
   static void DownloadAllDynamicFiles();
   // Asks the resource manager to download "dynamicres/" + each name at Low priority (its
   // on-demand download item, so a file needs no bundle record), ten a frame; ends
   // early when the resource manager cancels its loads.
   static Engine::Task<void> DownloadAllFiles(std::vector<std::string> files);
-  // `fileName` begins with "dynamicres/", which is cut off before the lookup. None when no list
+  // `fileName` begins with "dynamicres/"; outside the Develop stage a plain-HTTP URL is refused., which is cut off before the lookup. None when no list
   // is loaded; for a name it does not know, the Info line "fileName not found in remote version
   // list: {0}" and none.
   std::optional<std::string> GetFilePath(const std::string& fileName) const;
@@ -59,8 +73,6 @@ class DynamicFileVersionList {
   // Once, at start-up.
   static void InstallResourceSource();
 
-  std::unordered_map<std::string, FileVersion> Remote;
-  std::string RemoteVersionListContent;
   std::vector<std::string> _excludePaths = {"olleysprite_new", "i18n_res", "soundbanks"};
   std::vector<std::string> _filesToDownload;
 
@@ -68,7 +80,6 @@ class DynamicFileVersionList {
   // The entry of a file, checked; none (logged) when unknown or unsafe.
   const FileVersion* Find(const std::string& fileName) const;
   std::string _hostUrl;
-  bool initialized_ = false;
 };
 
 }  // namespace Halvorn

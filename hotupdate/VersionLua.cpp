@@ -1,9 +1,11 @@
-// Lua surface of Version, FileVersion, FileVersionList and GameVersion's addresses and files.
+// Lua surface of Version, FileVersion and FileVersionList.
+#include "hotupdate/Downloader.h"
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HotUpdateLua.h"
 #include "hotupdate/Version.h"
 #include "platform/lua/Class.h"
+#include "platform/lua/Function.h"
 
 namespace Halvorn {
 
@@ -18,6 +20,11 @@ const std::string versionFileName = Version::VersionFileName, versionListFileNam
                   transferedVersionFileName = Version::TransferedVersionFileName;
 
 }  // namespace
+
+Engine::Routine HoldWhileRunning(std::shared_ptr<void> owner, Engine::Routine routine) {
+  co_yield std::move(routine);
+  owner.reset();
+}
 
 void RegisterVersionLua() {
   Lua::Class<Version>("Halvorn.Version")
@@ -47,7 +54,39 @@ void RegisterVersionLua() {
       .Field("Size", &FileVersion::Size)
       .Field("Priority", &FileVersion::Priority);
 
+  using L = FileVersionList;
   Lua::Class<FileVersionList>("Halvorn.FileVersionList")
+      .StaticMethod("New", [](std::optional<std::string> dir, std::optional<bool> compare) {
+        return std::make_shared<L>(dir.value_or(""), compare.value_or(false));
+      })
+      .StaticProperty("CheckPerFrame", [] { return L::CheckPerFrame; })
+      .Property("InApp", [](const L& l) { return Sorted(l.InApp); })
+      .Property("Remote", [](const L& l) -> std::optional<std::map<std::string, FileVersion>> {
+        if (!l.Remote) return std::nullopt;
+        return Sorted(*l.Remote);
+      })
+      .Field("RemoteVersionListContent", &L::RemoteVersionListContent)
+      .Field("NeedDownloadFiles", &L::NeedDownloadFiles)
+      .Field("AllDownloadFiles", &L::AllDownloadFiles)
+      .Field("CompareHotUpdatedFiles", &L::CompareHotUpdatedFiles)
+      .Field("downloadDir", &L::downloadDir)
+      .Field("Error", &L::Error)
+      .Method("initLocal", &L::initLocal)
+      .Method("checkFileMD5", &L::checkFileMD5)
+      .Method("addNewFile", &L::addNewFile)
+      // The routines run on the app component; the list stays alive until they end.
+      .Method("Prepare", [](const std::shared_ptr<L>& self) { return GameVersion::StartRoutine(HoldWhileRunning(self, self->Prepare())); })
+      .Method("syncRemote", [](const std::shared_ptr<L>& self) { return GameVersion::StartRoutine(HoldWhileRunning(self, self->syncRemote())); })
+      .Method("genDownloadList",
+              [](const std::shared_ptr<L>& self) { return GameVersion::StartRoutine(HoldWhileRunning(self, self->genDownloadList())); })
+      .Method("Download", [](const std::shared_ptr<L>& self, std::optional<Lua::Function> onProgress,
+                             std::optional<Lua::Function> onFinish, std::optional<int32_t> most) {
+        std::function<void(Downloader&)> progress;
+        if (onProgress) progress = [fn = *onProgress](Downloader& job) { fn.Call<void>(job.GetProgress(), job.FinishedSize, job.TotalSize); };
+        std::function<void()> finish;
+        if (onFinish) finish = [fn = *onFinish] { fn.Call<void>(); };
+        return GameVersion::StartRoutine(HoldWhileRunning(self, self->Download(progress, finish, most.value_or(5))));
+      })
       .StaticMethod("ParseVersionListText", [](const std::string& content, std::optional<std::string> host) {
         return Sorted(FileVersionList::ParseVersionListText(content, host.value_or("")));
       })
@@ -55,23 +94,6 @@ void RegisterVersionLua() {
         return Sorted(FileVersionList::ParseVersionListText(content, host.value_or("")));
       })
       .StaticProperty("versionListPath", &FileVersionList::versionListPath);
-
-  using GV = GameVersion;
-  Lua::Class<GameVersion>("Halvorn.GameVersion")
-      .StaticField("LocalVersion", &GV::LocalVersion)
-      .StaticField("RemoteVersion", &GV::RemoteVersion)
-      .StaticField("Country", &GV::Country)
-      .StaticMethod("IsWindows", &GV::IsWindows)
-      .StaticMethod("VersionHost", &GV::VersionHost)
-      .StaticMethod("VersionHostUrl", &GV::VersionHostUrl)
-      .StaticMethod("VersionListUrl", &GV::VersionListUrl)
-      .StaticMethod("VersionListUrlForCdn", &GV::VersionListUrlForCdn)
-      .StaticMethod("DynamicResVersion", &GV::DynamicResVersion)
-      .StaticMethod("versionListPath", &GV::versionListPath)
-      .StaticMethod("SetLocalVersion", &GV::SetLocalVersion)
-      .StaticMethod("SetLocalVersionList", &GV::SetLocalVersionList)
-      .StaticMethod("saveVersionInfo", &GV::saveVersionInfo)
-      .StaticMethod("setTransferVersion", &GV::setTransferVersion);
 }
 
 }  // namespace Halvorn

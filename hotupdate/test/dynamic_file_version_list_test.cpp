@@ -69,7 +69,7 @@ TEST(DynamicFileVersionList, LookupsCutThePrefixAndRefuseWhatIsUnsafe) {
   std::filesystem::remove(env.doc + "/Bundles/Android/dynamicres_version_list");
   std::filesystem::remove(env.pkg + "/Bundles/Android/dynamicres_version_list");
   list.LoadList("http://cdn");
-  EXPECT_TRUE(list.Remote.empty());
+  EXPECT_TRUE(list.Remote && list.Remote->empty());
   EXPECT_EQ(log.Count("Bundles/Android/dynamicres_version_list is null", LogType::Error), 1);
 }
 
