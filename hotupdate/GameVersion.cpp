@@ -113,6 +113,7 @@ bool GameVersion::IsVersionText(const std::string& text) {
 
 void GameVersion::CheckUpdate() {
   ++checkCount_;
+  ++checkSerial_;
   RecoverInterruptedUpdate();
   HULoading::Open();
   initVars();
@@ -215,11 +216,11 @@ void GameVersion::requestUpdateInfo(std::function<void(const std::string&, int64
   body["version"] = LocalVersion.String;
   body["pkg_version"] = InAppVersion.String;
   // An answer to a check that a restart has replaced is dropped.
-  const int check = checkCount_;
+  const uint64_t check = checkSerial_;
   Network().PostJsonWithStateCode(
       url, body.dump(),
       [check, handler](const std::string& error, const std::string& text, int64_t status) {
-        if (check != checkCount_) return;
+        if (check != checkSerial_) return;
         if (!error.empty()) {
           handler(error, status);
           return;

@@ -104,6 +104,7 @@ class GameVersion {
 
  private:
   static inline int checkCount_ = 0;
+  static inline uint64_t checkSerial_ = 0;  // never reset: tells a stale answer from the current one
   static inline bool isWindows_ = false;
 };
 

@@ -1,16 +1,20 @@
 #include "app/test/AppFixture.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/DUVuza.h"
 #include "app/Main.h"
 #include "core/AppEntry.h"
 #include "hotupdate/GameVersion.h"
+#include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/engine/Application.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
+#include "tools/devserver/GateServer.h"
 
 namespace Halvorn::AppTest {
 
@@ -61,6 +65,20 @@ void WriteLua(const std::string& relPath, const std::string& text) {
   Write(fs::path(DataDir()) / "LuaPlain" / relPath, text);
 }
 
+void WriteGateConfig() {
+  static DevServer::GateServer* gate = new DevServer::GateServer();  // for the process's life
+  Write(fs::path(PackagedDir()) / "config.json",
+        R"({"Develop": {"Gate": ")" + gate->Url() + R"(", "Hotupdate": "http://127.0.0.1:9"}})");
+}
+
+bool AppFixture::AwaitGame() {
+  for (int i = 0; i < 5000 && !DUVuza::Instance; ++i) {
+    driver.Step(0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return static_cast<bool>(DUVuza::Instance);
+}
+
 void SetStage(const std::string& stage) {
   const fs::path p = fs::path(PackagedDir()) / "stage";
   if (stage.empty())
@@ -79,7 +97,10 @@ void AppFixture::SetUp() {
   Engine::Application::isEditor = false;
   KResourceModule::Instance(false);  // the storage locations, as the app component's start makes them
   fs::remove_all(fs::path(DataDir()) / "LuaPlain");
-  SetStage("");
+  // The package's stage and gate, as a built app has them.
+  SetStage("Develop");
+  WriteGateConfig();
+  GateConfig::ResetForTests();
   RegisterFrameworkLua();
   static PlainLuaEntry entry;
   AppEntry::SetCurrent(&entry);

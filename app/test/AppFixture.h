@@ -26,6 +26,9 @@ const std::string& DataDir();
 void WriteLua(const std::string& relPath, const std::string& text);
 // Writes the packaged "stage" file (removed when stage is empty).
 void SetStage(const std::string& stage);
+// Writes the packaged "config.json" that points the update check at the tests' gate, which
+// answers "no update" (the default decision).
+void WriteGateConfig();
 
 class AppFixture : public ::testing::Test {
  protected:
@@ -36,6 +39,10 @@ class AppFixture : public ::testing::Test {
   void Frames(int n, double seconds = 0.1) {
     for (int i = 0; i < n; ++i) driver.Step(seconds);
   }
+
+  // Frames of no time, with real time for the gate's answer, until the update check entered the
+  // game; whether it did.
+  bool AwaitGame();
 
   Engine::FrameDriver driver;
   Engine::LogCapture log;

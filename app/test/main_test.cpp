@@ -110,7 +110,7 @@ TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
   EXPECT_FALSE(DUVuza::Instance);
   Frames(1, 0.1);
   EXPECT_EQ(GameVersion::CheckCount(), 1);
-  EXPECT_TRUE(DUVuza::Instance) << "the update check ends in GotoGame";
+  EXPECT_TRUE(AwaitGame()) << "the gate's no-update answer ends the check in GotoGame";
 }
 
 TEST_F(MainTest, CollectionTimerDropsTheOvershoot) {
@@ -184,6 +184,8 @@ TEST_F(MainTest, TheGateAndTheSdkLayerMeetThroughMainsHooks) {
     done();
   };
   // Without a gate configuration the SDK asks as a plain release build with no host tag.
+  std::filesystem::remove(PackagedDir() + "/config.json");
+  GateConfig::ResetForTests();
   Main& m = StartMain();
   driver.Step(0.01);
   ASSERT_TRUE(halvornsdk::InitSdk::IsPreReleaseBuild);
@@ -207,7 +209,7 @@ TEST_F(MainTest, TheGateAndTheSdkLayerMeetThroughMainsHooks) {
   EXPECT_EQ(reported[0].second["event"], "USE_BACKUP_CDN");
   EXPECT_EQ(reported[0].second["key"], "CDN");
   EXPECT_EQ(reported[0].second["value"], "https://cdn-b");
-  std::filesystem::remove(PackagedDir() + "/config.json");
+  WriteGateConfig();
   GateConfig::ResetForTests();
 }
 
@@ -249,8 +251,8 @@ TEST_F(MainTest, TheInformationBlockNamesTheRunningPlatform) {
 TEST_F(MainTest, MainAndTheGameRootAreComponentsInLua) {
   RegisterFrameworkLua();
   Main& m = StartMain();
-  Frames(5, 0.1);  // into the game: the root exists
-  ASSERT_TRUE(DUVuza::Instance);
+  Frames(5, 0.1);
+  ASSERT_TRUE(AwaitGame());  // into the game: the root exists
   auto r = LuaModule::Instance()._luaEnv->DoString(
       "return Halvorn.Main.Instance.gameObject.name, Halvorn.DUVuza.Instance.gameObject.name, "
       "Halvorn.Main.Instance.enabled");

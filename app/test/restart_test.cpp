@@ -33,7 +33,8 @@ class RestartTest : public AppFixture {
     auto go = Engine::GameObject::Create("Main");
     main_ = go->AddComponent<Main>();
     main_->DebugPlainLua = true;
-    Frames(5, 0.1);  // start-up: the update check enters the game at 0.4 s
+    Frames(5, 0.1);  // start-up: the update check asks the gate at 0.4 s
+    ASSERT_TRUE(AwaitGame());
   }
 
   Main& main() { return *main_; }
@@ -50,10 +51,13 @@ TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {
 
   main().Restart();
   EXPECT_FALSE(main().isRestart) << "the tear-down never runs inside the caller";
-  Frames(1, 0.1);  // the timed call runs: tear-down, rebuild, update check, GotoGame, Init
+  Frames(1, 0.1);  // the timed call runs: tear-down, rebuild, update check
 
   EXPECT_FALSE(oldRoot) << "the old game root was destroyed";
-  ASSERT_TRUE(DUVuza::Instance);
+  EXPECT_FALSE(oldEnv->IsDisposed()) << "the old environment lives two more frames";
+  Frames(2, 0.1);
+  EXPECT_TRUE(oldEnv->IsDisposed());
+  ASSERT_TRUE(AwaitGame());  // the gate's answer: GotoGame, Init
   EXPECT_EQ(GameVersion::CheckCount(), checks + 1);
   EXPECT_TRUE(Main::Restarted());
   EXPECT_FALSE(main().isRestart);
@@ -64,10 +68,6 @@ TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {
   EXPECT_EQ(newEnv->Global<int>("INIT_RUNS"), 1) << "Init ran in the new environment";
   for (const char* line : {"hook: LoginModel", "Restart 1", "hook: deinit", "Restart 2", "Restart 3", "Restart 4"})
     EXPECT_EQ(log.Count(line), 1) << line;
-  // The old environment lives two more frames.
-  EXPECT_FALSE(oldEnv->IsDisposed());
-  Frames(2, 0.1);
-  EXPECT_TRUE(oldEnv->IsDisposed());
   // One atlas handler, one pool manager, the loader class and the UI scaling again.
   EXPECT_EQ(Engine::SpriteAtlasManager::HandlerCount(), 1u);
   EXPECT_EQ(main().gameObject()->GetComponents<ObjectPoolManager>().size(), 1u);
@@ -82,6 +82,7 @@ TEST_F(RestartTest, RestartsAskedForInOneFrameAreOneRestart) {
     main().Restart();
     LuaModule::Instance()._luaEnv->DoString("Halvorn.Main.Instance:Restart()");
     Frames(1, 0.1);
+    ASSERT_TRUE(AwaitGame());
     EXPECT_EQ(log.Count("Restart 4"), 1) << round;
     EXPECT_EQ(LuaModule::Instance()._luaEnv->Global<int>("INIT_RUNS"), 1) << round;
     Frames(1, 0.1);
@@ -123,7 +124,7 @@ TEST_F(RestartTest, AHookThatRaisesStillEndsInARunningGame) {
   EXPECT_GE(log.Count("deinit broke", Engine::LogType::Error), 1);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale, 1.f);
   EXPECT_FALSE(main().isRestart);
-  EXPECT_TRUE(DUVuza::Instance);
+  EXPECT_TRUE(AwaitGame());
   EXPECT_EQ(log.Count("Restart 4"), 1);
 }
 

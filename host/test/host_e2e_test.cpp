@@ -13,6 +13,7 @@
 
 #include "core/Util.h"
 #include "platform/net/test/support/LoopbackServer.h"
+#include "tools/devserver/GateServer.h"
 
 namespace {
 
@@ -23,9 +24,16 @@ struct AppRun {
   std::string output;
 };
 
+// The sample's update check asks this gate, which answers "no update".
+const std::string& GateUrl() {
+  static auto* gate = new Halvorn::DevServer::GateServer();
+  static const std::string url = gate->Url();
+  return url;
+}
+
 AppRun RunApp(const std::string& args) {
   AppRun r;
-  std::string cmd = std::string(HALVORN_APP) + " " + args + " 2>&1";
+  std::string cmd = std::string(HALVORN_APP) + " " + args + " --gate " + GateUrl() + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
@@ -72,11 +80,11 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
 }
 
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
-  AppRun shown = RunApp("--fast --frames 40 --data " + FreshData("loading"));
+  AppRun shown = RunApp("--fast --seconds 60 --data " + FreshData("loading"));
   EXPECT_EQ(shown.status, 0) << shown.output;
   for (const char* line : {"loading [####################] 100% Entering the game\n", "loading: closed\n"})
     EXPECT_NE(shown.output.find(line), std::string::npos) << "missing: " << line << "\n" << shown.output;
-  AppRun quiet = RunApp("--fast --quiet --frames 40 --data " + FreshData("loading-quiet"));
+  AppRun quiet = RunApp("--fast --quiet --seconds 60 --data " + FreshData("loading-quiet"));
   EXPECT_EQ(quiet.status, 0) << quiet.output;
   EXPECT_EQ(quiet.output.find("loading ["), std::string::npos) << quiet.output;
   EXPECT_NE(quiet.output.find("Loading: closed true"), std::string::npos);  // the screen ran all the same
@@ -88,7 +96,7 @@ TEST(HostEndToEnd, FailingInitMakesTheHostFail) {
   // The plain Lua folder wins over the bundles when the scene's switch is on.
   fs::create_directories(root + "/packaged/LuaPlain");
   std::ofstream(root + "/packaged/LuaPlain/init.lua") << "error('broken on purpose')\n";
-  AppRun r = RunApp("--fast --plain-lua --frames 50 --packaged " + root + "/packaged --data " + root + "/data");
+  AppRun r = RunApp("--fast --plain-lua --seconds 60 --packaged " + root + "/packaged --data " + root + "/data");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Lua module \"Init\" failed"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("broken on purpose"), std::string::npos) << r.output;

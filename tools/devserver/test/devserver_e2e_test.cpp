@@ -19,6 +19,7 @@
 #include <asio/write.hpp>
 
 #include "tools/devserver/GameServer.h"
+#include "tools/devserver/GateServer.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ std::string RunCommand(const std::string& cmd, int& status) {
 
 TEST(DevServerEndToEnd, SampleLogsInThroughTheGameServer) {
   GameServer server;
+  Halvorn::DevServer::GateServer gate;  // "no update": the sample goes straight into the game
   int status = -1;
   const std::string out = RunCommand(std::string(HALVORN_APP) + " --fast --seconds 60 --data " + FreshData("login") +
-                                  " --game-server " + server.Address(),
+                                  " --game-server " + server.Address() + " --gate " + gate.Url(),
                               status);
   EXPECT_EQ(status, 0) << out;
   for (const std::string line : {"login: connecting to " + server.Address(), std::string("Network: connected"),
