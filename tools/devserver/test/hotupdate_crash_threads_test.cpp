@@ -1,6 +1,8 @@
 // A hot update killed at any moment: halvorn-app updates the sample to its next version from a
-// slowed CDN and is killed (SIGKILL) at points spread over the download by the bytes served, and
-// over what follows it (the install and the restart) by time. After each kill the device must
+// slowed CDN and is killed (SIGKILL) at points spread over the download by the bytes served, then
+// by time over what follows the last byte until the loading screen has shown the saving of the
+// version (the files checked and moved into place, the version written), and over the rest up to
+// the restarted game. After each kill the device must
 // boot one whole version, the packaged one or the next (a start with no update offered shows
 // which: the version the Lua module was shipped with equals the installed one), and a start with
 // the update offered again must end on the next version with every file as its list says.
@@ -31,8 +33,10 @@ using namespace Halvorn::DevServerTest;
 using Halvorn::DevServer::CdnServer;
 using Halvorn::DevServer::GateServer;
 
-constexpr int kKillsByBytes = 40;  // at 0/40 .. 39/40 of the bytes to fetch
-constexpr int kKillsByTime = 14;   // spread from the last byte served to the restart's new version
+constexpr int kKillsByBytes = 30;   // at 0/30 .. 29/30 of the bytes to fetch
+constexpr int kKillsBySaving = 20;  // from the last byte served until "save_version" was shown
+constexpr int kKillsByTime = 6;     // from then until the restarted game runs
+const std::string kSaving = "Saving the version";  // the tip "save_version" in the sample's table
 const std::regex kRelease(R"(release: the sample runs version (\S+) \(installed (\S+)\))");
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -53,7 +57,7 @@ class HotUpdateCrash : public ::testing::Test {
 
   std::unique_ptr<ChildProcess> Start() {
     return std::make_unique<ChildProcess>(
-        HALVORN_APP, std::vector<std::string>{"--fast", "--quiet", "--seconds", "60", "--data", data_.string(), "--gate",
+        HALVORN_APP, std::vector<std::string>{"--fast", "--seconds", "60", "--data", data_.string(), "--gate",
                                               gate_.Url(), "--cdn", cdn_.Url()});
   }
 
@@ -98,24 +102,26 @@ class HotUpdateCrash : public ::testing::Test {
 };
 
 TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
-  GTEST_SKIP() << "the update check does not yet ask the gate";  // TEMPORARY until the update flows land
   const int64_t total = ChangedBytes();
   ASSERT_GT(total, 0);
 
-  // An update not interrupted: how long after the last byte the new version is playing.
+  // An update not interrupted: how long after the last byte the screen has shown the saving, and
+  // how long after that the new version is playing.
   fs::remove_all(data_);
   gate_.SetUpdateTo(next_);
   const int64_t served = cdn_.BytesSent();
   auto calibration = Start();
   WaitForBytes(*calibration, served, total);
   const auto lastByte = std::chrono::steady_clock::now();
+  ASSERT_TRUE(calibration->WaitFor(kSaving)) << calibration->Output();
+  const auto saved = std::chrono::steady_clock::now();
   ASSERT_TRUE(calibration->WaitFor("release: the sample runs version " + next_)) << calibration->Output();
-  const auto installSpan = std::chrono::steady_clock::now() - lastByte;
+  const auto savingSpan = saved - lastByte, restartSpan = std::chrono::steady_clock::now() - saved;
   calibration->Kill();
   ASSERT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
 
   std::map<std::string, int> booted;
-  for (int kill = 0; kill < kKillsByBytes + kKillsByTime; ++kill) {
+  for (int kill = 0; kill < kKillsByBytes + kKillsBySaving + kKillsByTime; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     fs::remove_all(data_);
     gate_.SetUpdateTo(next_);
@@ -123,9 +129,12 @@ TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
     auto app = Start();
     if (kill < kKillsByBytes) {
       WaitForBytes(*app, from, total * kill / kKillsByBytes);
-    } else {
+    } else if (kill < kKillsByBytes + kKillsBySaving) {
       WaitForBytes(*app, from, total);
-      std::this_thread::sleep_for(installSpan * (kill - kKillsByBytes) / kKillsByTime);
+      std::this_thread::sleep_for(savingSpan * (kill - kKillsByBytes) / kKillsBySaving);
+    } else {
+      ASSERT_TRUE(app->WaitFor(kSaving)) << app->Output();
+      std::this_thread::sleep_for(restartSpan * (kill - kKillsByBytes - kKillsBySaving) / kKillsByTime);
     }
     ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
     app->Kill();

@@ -42,7 +42,6 @@ std::map<std::string, std::string> Installed(const fs::path& data) {
 }
 
 TEST(HotUpdateRoad, TheSampleUpdatesToTheNextVersionAndASecondStartFetchesNothing) {
-  GTEST_SKIP() << "the update check does not yet ask the gate";  // TEMPORARY until the update flows land
   const std::string next = NextVersion();
   ChildProcess server(HALVORN_DEVSERVER, {"--game", "--gate", "--update-to", next, "--cdn", HALVORN_SAMPLE_CDN});
   ASSERT_TRUE(server.WaitFor("\ncdn ", std::chrono::seconds(20))) << server.Output();
