@@ -36,14 +36,20 @@ inline std::unordered_map<std::string, FileVersion> PackagedList() {
   return ListAt(fs::path(HALVORN_SAMPLE_PACKAGED) / "Bundles/Android/version_list");
 }
 
-// Bytes a device on the packaged version must fetch to reach the next one.
-inline int64_t ChangedBytes() {
+// The entries a device on the packaged version must fetch to reach the next one.
+inline std::vector<FileVersion> ChangedFiles() {
   const auto packaged = PackagedList();
-  int64_t bytes = 0;
+  std::vector<FileVersion> changed;
   for (const auto& [name, e] : NextList()) {
     auto it = packaged.find(name);
-    if (it == packaged.end() || it->second.MD5 != e.MD5) bytes += e.Size;
+    if (it == packaged.end() || it->second.MD5 != e.MD5) changed.push_back(e);
   }
+  return changed;
+}
+
+inline int64_t ChangedBytes() {
+  int64_t bytes = 0;
+  for (const FileVersion& e : ChangedFiles()) bytes += e.Size;
   return bytes;
 }
 

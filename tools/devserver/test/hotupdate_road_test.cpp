@@ -62,7 +62,12 @@ TEST(HotUpdateRoad, TheSampleUpdatesToTheNextVersionAndASecondStartFetchesNothin
   // The packaged version asks, downloads with the progress bar, restarts, and plays the next one.
   const std::vector<std::string> inOrder = {
       "GetLocalVersion: 1.0.0",
-      "loading [",
+      "% Checking the version",
+      "% Comparing resources",
+      "download_files" + std::to_string(ChangedFiles().size()),
+      "% Downloading resources",
+      "100% Downloading resources",
+      "% Saving the version",
       "GetLocalVersion: " + next,
       "release: the sample runs version " + next + " (installed " + next + ")",
       "release: news 'The harbour opens with this update.'",
@@ -83,12 +88,10 @@ TEST(HotUpdateRoad, TheSampleUpdatesToTheNextVersionAndASecondStartFetchesNothin
   EXPECT_EQ(Util::Unzip(Util::GetFileBytes((data / "Bundles/Android/version_list").string())),
             Util::Unzip(Util::GetFileBytes(NextListFile().string())));
   EXPECT_EQ(FilesNotOnTheNextVersion(data), std::vector<std::string>{});
-  // Every file that changed came into the document folder.
-  const auto packaged = PackagedList();
-  for (const auto& [name, e] : NextList())
-    if (!packaged.count(name) || packaged.at(name).MD5 != e.MD5) {
-      EXPECT_TRUE(fs::is_regular_file(data / name)) << name;
-    }
+  // Every file that changed came into the document folder: the Lua group, the text, the bundle,
+  // the new file, the manifest and the configuration bundle's maps.
+  ASSERT_EQ(ChangedFiles().size(), 6u);
+  for (const auto& e : ChangedFiles()) EXPECT_TRUE(fs::is_regular_file(data / e.Name)) << e.Name;
 
   const auto before = Installed(data);
   const std::string second = start();
