@@ -37,6 +37,8 @@ constexpr int kKillsByBytes = 30;   // at 0/30 .. 29/30 of the bytes to fetch
 constexpr int kKillsBySaving = 20;  // from the last byte served until "save_version" was shown
 constexpr int kKillsByTime = 6;     // from then until the restarted game runs
 const std::string kSaving = "Saving the version";  // the tip "save_version" in the sample's table
+const std::string kMoving = "Moving downloaded resources";  // the tip "start_pre_trans"
+constexpr int kKillsByTransfer = 12;  // from the start of the pre-release transfer to the new game
 const std::regex kRelease(R"(release: the sample runs version (\S+) \(installed (\S+)\))");
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -95,6 +97,30 @@ class HotUpdateCrash : public ::testing::Test {
     }
   }
 
+  // The gate's answers: no update or the update to the next version, with or without announcing
+  // the next version as the coming release.
+  void Offer(const std::string& updateTo, bool preRelease) {
+    gate_.SetDecision({{"isWhiteDevice", false}, {"UpdateType", 0}, {"target", "1.0.0"},
+                       {"preDownload", preRelease ? next_ : ""}, {"country", ""}});
+    gate_.SetUpdateTo(updateTo);
+  }
+
+  // After a kill: the boot without update runs one version, the boot with it ends on the next.
+  void ExpectItRecovers(std::map<std::string, int>& booted) {
+    ExpectOneVersionInstalled("after the kill");
+    Offer("0.0.0", false);
+    const auto [shipped, installed] = RunToTheGame();
+    EXPECT_EQ(shipped, installed) << "a start ran a mix of two versions";
+    EXPECT_TRUE(installed == "1.0.0" || installed == next_) << installed;
+    ++booted[installed];
+    ExpectOneVersionInstalled("after a start without update");
+    Offer(next_, false);
+    const auto after = RunToTheGame();
+    EXPECT_EQ(after, std::make_pair(next_, next_));
+    EXPECT_EQ(ReadTrimmed(data_ / "version.txt"), next_);
+    EXPECT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
+  }
+
   fs::path data_;
   const std::string next_ = NextVersion();
   GateServer gate_;
@@ -108,7 +134,7 @@ TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
   // An update not interrupted: how long after the last byte the screen has shown the saving, and
   // how long after that the new version is playing.
   fs::remove_all(data_);
-  gate_.SetUpdateTo(next_);
+  Offer(next_, false);
   const int64_t served = cdn_.BytesSent();
   auto calibration = Start();
   WaitForBytes(*calibration, served, total);
@@ -124,7 +150,7 @@ TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
   for (int kill = 0; kill < kKillsByBytes + kKillsBySaving + kKillsByTime; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     fs::remove_all(data_);
-    gate_.SetUpdateTo(next_);
+    Offer(next_, false);
     const int64_t from = cdn_.BytesSent();
     auto app = Start();
     if (kill < kKillsByBytes) {
@@ -138,25 +164,66 @@ TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
     }
     ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
     app->Kill();
-    ExpectOneVersionInstalled("after the kill");
-
-    // Offered no update, it boots what is installed: one version, never a mix.
-    gate_.SetUpdateTo("0.0.0");
-    const auto [shipped, installed] = RunToTheGame();
-    EXPECT_EQ(shipped, installed) << "a start ran a mix of two versions";
-    EXPECT_TRUE(installed == "1.0.0" || installed == next_) << installed;
-    ++booted[installed];
-    ExpectOneVersionInstalled("after a start without update");
-
-    // Offered the update again, it ends on the next version.
-    gate_.SetUpdateTo(next_);
-    const auto after = RunToTheGame();
-    EXPECT_EQ(after, std::make_pair(next_, next_));
-    EXPECT_EQ(ReadTrimmed(data_ / "version.txt"), next_);
-    EXPECT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
+    ExpectItRecovers(booted);
     if (HasFailure()) break;
   }
   std::printf("booted after a kill: %d on 1.0.0, %d on %s\n", booted["1.0.0"], booted[next_], next_.c_str());
+}
+
+// The coming release fetched in the background first; the hot update to it then moves those files
+// into place instead of downloading them, and is killed at points spread over that transfer and
+// what follows it (denser at its start, where the copying happens).
+TEST_F(HotUpdateCrash, KilledDuringThePreReleaseTransferItBootsOneVersionAndFinishesOnTheNext) {
+  const fs::path fetched = data_.parent_path() / "pre-release-fetched";
+  fs::remove_all(data_);
+  fs::remove_all(fetched);
+  Offer("0.0.0", true);
+  // The list is written last, once every file of the release is in the folder. Unthrottled: a
+  // fetch still running at the sample's own restart does not complete (see the report).
+  cdn_.SetThrottle(0, 0);
+  {
+    auto app = Start();
+    while (!fs::exists(data_ / "PreReleaseUpdate/version_list") && !app->Ended()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    app->Kill();
+  }
+  cdn_.SetThrottle(256, 3);
+  ASSERT_TRUE(fs::exists(data_ / "PreReleaseUpdate/version_list"));
+  ASSERT_EQ(ReadTrimmed(data_ / "PreReleaseUpdate/version.txt"), next_);
+  fs::copy(data_, fetched, fs::copy_options::recursive);
+  auto restore = [&] {
+    fs::remove_all(data_);
+    fs::copy(fetched, data_, fs::copy_options::recursive);
+  };
+
+  // Not interrupted: the files come from the folder, only the list from the CDN.
+  restore();
+  Offer(next_, true);
+  const int64_t served = cdn_.BytesSent();
+  auto calibration = Start();
+  ASSERT_TRUE(calibration->WaitFor(kMoving)) << calibration->Output();
+  const auto moving = std::chrono::steady_clock::now();
+  ASSERT_TRUE(calibration->WaitFor("release: the sample runs version " + next_)) << calibration->Output();
+  const auto span = std::chrono::steady_clock::now() - moving;
+  calibration->Kill();
+  EXPECT_EQ(cdn_.BytesSent() - served, static_cast<int64_t>(fs::file_size(NextListFile())));
+  ASSERT_EQ(FilesNotOnTheNextVersion(data_), std::vector<std::string>{});
+
+  std::map<std::string, int> booted;
+  for (int kill = 0; kill < kKillsByTransfer; ++kill) {
+    SCOPED_TRACE("transfer kill " + std::to_string(kill));
+    restore();
+    Offer(next_, true);
+    auto app = Start();
+    ASSERT_TRUE(app->WaitFor(kMoving)) << app->Output();
+    std::this_thread::sleep_for(span * kill * kill / (kKillsByTransfer * kKillsByTransfer));
+    ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
+    app->Kill();
+    ExpectItRecovers(booted);
+    if (HasFailure()) break;
+  }
+  std::printf("booted after a transfer kill: %d on 1.0.0, %d on %s\n", booted["1.0.0"], booted[next_], next_.c_str());
+  fs::remove_all(fetched);
 }
 
 }  // namespace
