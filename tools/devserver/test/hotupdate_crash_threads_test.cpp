@@ -2,10 +2,11 @@
 // slowed CDN and is killed (SIGKILL) at points spread over the download by the bytes served, then
 // by time over what follows the last byte until the loading screen has shown the saving of the
 // version (the files checked and moved into place, the version written), and over the rest up to
-// the restarted game. After each kill the device must
-// boot one whole version, the packaged one or the next (a start with no update offered shows
-// which: the version the Lua module was shipped with equals the installed one), and a start with
-// the update offered again must end on the next version with every file as its list says.
+// the restarted game. A second test kills the hot update that moves a pre-release, fetched in the
+// background before, into place. After each kill the device must boot one whole version, the
+// packaged one or the next (a start with no update offered shows which: the version the Lua
+// module was shipped with equals the installed one), and a start with the update offered again
+// must end on the next version with every file as its list says.
 //
 // The host runs as a child process; the gate and the CDN run in this process, so the test reads
 // the CDN's byte count to place its kills. Skipped under the sanitizers, where the host's start
@@ -78,6 +79,13 @@ class HotUpdateCrash : public ::testing::Test {
     return {m[1], m[2]};
   }
 
+  // Waits `delay`, or less when the host is already playing the next version (a calibration
+  // made on a busier machine must not let it run to its end).
+  void WaitAtMost(ChildProcess& app, std::chrono::steady_clock::duration delay) {
+    app.WaitUntil([this](const std::string& out) { return out.find(releaseLine_ + next_) != std::string::npos; },
+                  std::chrono::duration_cast<std::chrono::milliseconds>(delay));
+  }
+
   // Waits until `bytes` more than `from` were served, or the host ended.
   void WaitForBytes(ChildProcess& app, int64_t from, int64_t bytes) {
     while (cdn_.BytesSent() - from < bytes && !app.Ended()) std::this_thread::sleep_for(200us);
@@ -123,6 +131,7 @@ class HotUpdateCrash : public ::testing::Test {
 
   fs::path data_;
   const std::string next_ = NextVersion();
+  const std::string releaseLine_ = "release: the sample runs version ";
   GateServer gate_;
   CdnServer cdn_{HALVORN_SAMPLE_CDN};
 };
@@ -157,10 +166,10 @@ TEST_F(HotUpdateCrash, KilledAnywhereItBootsOneVersionAndFinishesOnTheNext) {
       WaitForBytes(*app, from, total * kill / kKillsByBytes);
     } else if (kill < kKillsByBytes + kKillsBySaving) {
       WaitForBytes(*app, from, total);
-      std::this_thread::sleep_for(savingSpan * (kill - kKillsByBytes) / kKillsBySaving);
+      WaitAtMost(*app, savingSpan * (kill - kKillsByBytes) / kKillsBySaving);
     } else {
       ASSERT_TRUE(app->WaitFor(kSaving)) << app->Output();
-      std::this_thread::sleep_for(restartSpan * (kill - kKillsByBytes - kKillsBySaving) / kKillsByTime);
+      WaitAtMost(*app, restartSpan * (kill - kKillsByBytes - kKillsBySaving) / kKillsByTime);
     }
     ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
     app->Kill();
@@ -216,7 +225,7 @@ TEST_F(HotUpdateCrash, KilledDuringThePreReleaseTransferItBootsOneVersionAndFini
     Offer(next_, true);
     auto app = Start();
     ASSERT_TRUE(app->WaitFor(kMoving)) << app->Output();
-    std::this_thread::sleep_for(span * kill * kill / (kKillsByTransfer * kKillsByTransfer));
+    WaitAtMost(*app, span * kill * kill / (kKillsByTransfer * kKillsByTransfer));
     ASSERT_FALSE(app->Ended()) << "the host ended before its kill\n" << app->Output();
     app->Kill();
     ExpectItRecovers(booted);
