@@ -50,7 +50,12 @@ void DynamicFileVersionList::LoadList(const std::string& hostUrl) {
 
 const FileVersion* DynamicFileVersionList::Find(const std::string& fileName) const {
   if (!Remote || Remote->empty()) return nullptr;
-  const std::string name = fileName.size() > kPrefixLength ? fileName.substr(kPrefixLength) : std::string();
+  // Only files below the on-demand folder are fetched on demand.
+  if (!ResourcePath(fileName, true).IsDynamic()) {
+    Log::Info("fileName not found in remote version list: {0}", fileName);
+    return nullptr;
+  }
+  const std::string name = fileName.substr(kPrefixLength);
   auto it = Remote->find(name);
   if (it == Remote->end()) {
     Log::Info("fileName not found in remote version list: {0}", name);

@@ -450,9 +450,9 @@ Engine::Routine GameVersion::transferPreHotUpdateFiles(std::string versionList, 
   }
   Log::Error("transfer files failed files: {0}", std::to_string(failed.size()));
   if (attempt >= MaxTransferAttempts) {
-    // Given up: the pre-download is dropped and the normal update fetches the version.
+    // Given up: the pre-download is dropped and the normal update fetches the version (what was
+    // staged meanwhile is reused when its MD5 is right).
     DeleteDocumentFolder(FileVersionList::PreHotUpdateDirName);
-    CleanHotUpdateStatus();
     co_yield hotUpdate();
     co_return;
   }

@@ -161,6 +161,7 @@ TEST_F(UpdateFlowTest, NoUpdateEntersTheGame) {
   EXPECT_TRUE(Sent("check version"));
   EXPECT_EQ(HULoading::LoadingTipUp(), "enter game");
   EXPECT_TRUE(GameVersion::IsWhiteDevice);
+  EXPECT_EQ(GameVersion::RemoteVersion.String, "1.0.0");
   EXPECT_EQ(GameVersion::Country, "VN");
   EXPECT_EQ(GateConfig::GetCountry(), "VN");
   ASSERT_TRUE(GameVersion::DynamicFileVersion);

@@ -11,6 +11,7 @@
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
+#include "hotupdate/HULoading.h"
 #include "hotupdate/HotUpdateLua.h"
 #include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
@@ -209,6 +210,27 @@ TEST_F(UpdatePartsTest, TheDiskFullCodes) {
   EXPECT_FALSE(PreReleaseDownloader::IsDiskFull(std::error_code()));
 }
 
+TEST_F(UpdatePartsTest, AFullDiskStopsTheTransferWithItsTip) {
+  // The staging folder on a file system of 64 KiB.
+  const std::string staging = env.doc + "/" + StagedUpdate::DirName;
+  fs::create_directories(staging);
+  if (TestSupport::Shell("mount -t tmpfs -o size=64k tmpfs '" + staging + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "mounting a small file system needs privileges";
+  env.Doc("PreReleaseUpdate/version.txt", "1.5.0");
+  env.Doc("PreReleaseUpdate/" + kB + "big", std::string(200000, 'b'));
+  HULoading::ResetForTests();
+  HULoading::Open();
+  PreReleaseDownloader pre(std::string("1.5.0"));
+  Run(pre.DoTransfer());
+  const std::string tip = HULoading::LoadingTip(), up = HULoading::LoadingTipUp();
+  HULoading::ResetForTests();
+  TestSupport::Shell("umount '" + staging + "'");
+  EXPECT_NE(pre.TransferError, "");
+  EXPECT_EQ(tip, "device_disk_full");
+  EXPECT_EQ(up, "transfer error");
+  EXPECT_TRUE(fs::exists(PreReleaseDownloader::DirPath())) << "the folder stays for the next start";
+}
+
 TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAnythingOutside) {
   env.Pkg("version.txt", "1.5.0");
   env.Doc("transfered_version.txt", "1.4.0");
@@ -249,6 +271,8 @@ TEST_F(UpdatePartsTest, PlainHttpIsAcceptedOnlyInTheDevelopStage) {
   DynamicFileVersionList list;
   list.Init();
   EXPECT_FALSE(list.GetFilePath("dynamicres/a.bytes"));
+  EXPECT_EQ(list.GetFileMd5("dynamicres/a.bytes"), Util::md5("a"));
+  EXPECT_FALSE(list.GetFileMd5("dynamicrez/a.bytes")) << "only names below the on-demand folder";
   EXPECT_EQ(DynamicFileVersionList::VersionListUrl(), "http://cdn/1.2/" + kB + "dynamicres/dynamicres_version_list.1.2.0");
   EXPECT_EQ(DynamicFileVersionList::_instance, &list);
 }
