@@ -60,6 +60,12 @@ void CdnServer::SetDelayMs(int ms) {
   delayMs_ = ms;
 }
 
+void CdnServer::SetThrottle(size_t chunkBytes, int pauseMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  chunkBytes_ = chunkBytes;
+  pauseMs_ = pauseMs;
+}
+
 int CdnServer::Hits(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = hits_.find(path);
@@ -93,13 +99,16 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   const std::string path = req.path.size() > 1 ? req.path.substr(1) : "";
   if (path.empty()) return res.set_content("", "text/plain");  // the folder itself (the host's warm-up)
   Fault fault;
-  int delay;
+  int delay, pauseMs;
+  size_t chunkBytes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++hits_[path];
     ranges_[path].push_back(req.get_header_value("Range"));
     fault = TakeFault(path);
     delay = delayMs_;
+    chunkBytes = chunkBytes_;
+    pauseMs = pauseMs_;
   }
   auto status = [&res](int code, const char* text) {
     res.status = code;
@@ -140,6 +149,27 @@ void CdnServer::Answer(const httplib::Request& req, httplib::Response& res) {
   }
   std::string part = body->substr(from);
   const size_t limit = fault == Fault::DropMidBody ? part.size() / 2 : part.size();
+  if (chunkBytes > 0 && fault != Fault::DropMidBody) {
+    // A piece at a time; whole files keep their length (for progress), ranged answers go chunked
+    // (so the library never slices them again).
+    const bool chunked = !range.empty();
+    auto piece = [this, part, chunkBytes, pauseMs, chunked](size_t offset, httplib::DataSink& sink) {
+      const size_t n = std::min(chunkBytes, part.size() - offset);
+      if (!sink.write(part.data() + offset, n)) return false;
+      bytesSent_ += static_cast<int64_t>(n);
+      for (int waited = 0; waited < pauseMs && !host_.stopping(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (chunked && offset + n == part.size()) sink.done();
+      return !host_.stopping();
+    };
+    if (chunked)
+      res.set_chunked_content_provider("application/octet-stream", piece);
+    else
+      res.set_content_provider(part.size(), "application/octet-stream",
+                               [piece](size_t offset, size_t, httplib::DataSink& sink) { return piece(offset, sink); });
+    return;
+  }
+  bytesSent_ += static_cast<int64_t>(limit);
   if (range.empty() && fault != Fault::DropMidBody) {
     res.set_content(std::move(part), "application/octet-stream");  // with its length, for progress
     return;

@@ -3,7 +3,28 @@
 #include <chrono>
 #include <thread>
 
+#include "hotupdate/Version.h"
+
 namespace Halvorn::DevServer {
+
+namespace {
+
+// The answer of a gate that offers `target`: a hot update to a device below it, none to others.
+void Decide(nlohmann::json& decision, const std::string& target, const std::string& body) {
+  const auto request = nlohmann::json::parse(body, nullptr, false);
+  std::string asked;
+  if (request.is_object() && request.contains("version") && request["version"].is_string())
+    asked = request["version"].get<std::string>();
+  if (Version(asked) < Version(target)) {
+    decision["UpdateType"] = 3;
+    decision["target"] = target;
+  } else {
+    decision["UpdateType"] = 0;
+    decision["target"] = asked;
+  }
+}
+
+}  // namespace
 
 GateServer::GateServer(const HostOptions& tls)
     : host_(tls), decision_({{"isWhiteDevice", false}, {"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", ""}, {"country", ""}}) {
@@ -18,13 +39,16 @@ GateServer::GateServer(const HostOptions& tls)
     Fault fault;
     nlohmann::json decision;
     int delay;
+    std::string updateTo;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       bodies_.push_back(req.body);
       fault = fault_;
       decision = decision_;
       delay = delayMs_;
+      updateTo = updateTo_;
     }
+    if (!updateTo.empty()) Decide(decision, updateTo, req.body);
     switch (fault) {
       case Fault::NotFound:
         res.status = 404;
@@ -55,6 +79,11 @@ GateServer::GateServer(const HostOptions& tls)
 void GateServer::SetDecision(nlohmann::json decision) {
   std::lock_guard<std::mutex> lock(mutex_);
   decision_ = std::move(decision);
+}
+
+void GateServer::SetUpdateTo(std::string target) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  updateTo_ = std::move(target);
 }
 
 void GateServer::SetFault(Fault fault) {

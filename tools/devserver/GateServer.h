@@ -1,8 +1,9 @@
 #pragma once
 // The development game gate: answers POST "/auth/checkupdate" with a scripted decision (a JSON
 // object) and keeps every request body it got; faults make it answer 404 or 502, refuse, answer
-// late, answer something that is not JSON, or announce an unknown "UpdateType". Loopback only,
-// on an ephemeral port. Any thread.
+// late, answer something that is not JSON, or announce an unknown "UpdateType". It can also
+// decide by the version a request names, as a gate with a newer resource version does. Loopback
+// only, on an ephemeral port. Any thread.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class GateServer {
 
   // The reply to the next checks; by default no update at version "1.0.0".
   void SetDecision(nlohmann::json decision);
+  // From now on a request whose "version" is below `target` gets a hot update to it (UpdateType
+  // 3, "target" `target`), any other no update ("UpdateType" 0, "target" its own version); the
+  // other members come from the decision. "" goes back to the decision as it is.
+  void SetUpdateTo(std::string target);
   void SetFault(Fault fault);
   void SetDelayMs(int ms);
 
@@ -36,6 +41,7 @@ class GateServer {
   HttpHost host_;
   mutable std::mutex mutex_;
   nlohmann::json decision_;
+  std::string updateTo_;
   Fault fault_ = Fault::None;
   int delayMs_ = 6000;
   std::vector<std::string> bodies_;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -31,15 +32,17 @@ struct Options {
   bool game = false;
   GameServer::Options gameServer;
   bool gate = false;
-  std::string httpsDir, decision, cdnFolder;
+  std::string httpsDir, decision, updateTo, cdnFolder;
+  long cdnRate = 0;  // bytes a second; 0: unthrottled
   Fault gateFault = Fault::None, cdnFault = Fault::None;
   int gatePort = 0, cdnPort = 0;
 };
 
 const char* Usage() {
   return "usage: halvorn-devserver [--game] [--game-port N] [--game-close-on-accept]\n"
-         "                         [--gate] [--gate-https DIR] [--decision JSON] [--gate-fault NAME] [--gate-port N]\n"
-         "                         [--cdn FOLDER] [--cdn-fault NAME] [--cdn-port N]\n"
+         "                         [--gate] [--gate-https DIR] [--decision JSON] [--update-to VERSION]\n"
+         "                         [--gate-fault NAME] [--gate-port N]\n"
+         "                         [--cdn FOLDER] [--cdn-fault NAME] [--cdn-throttle BYTES] [--cdn-port N]\n"
          "  Serves on 127.0.0.1; port 0 (the default) takes a free port. With no server named, the\n"
          "  game server alone. One line per server started, e.g. \"game-server 127.0.0.1:PORT\".\n"
          "  --game                   the game-server stand-in\n"
@@ -47,9 +50,24 @@ const char* Usage() {
          "  --gate                   the gate; --gate-https DIR also over HTTPS (a test authority and\n"
          "                           certificate go into DIR; with --cdn, a CDN over HTTPS too)\n"
          "  --decision JSON          the gate's reply to \"/auth/checkupdate\"\n"
+         "  --update-to VERSION      decide by the request's \"version\": below VERSION a hot update to\n"
+         "                           it (UpdateType 3), else no update (UpdateType 0)\n"
          "  --gate-fault NAME        404, 502, refuse, delay, not-json, unknown-update-type\n"
          "  --cdn FOLDER             serve FOLDER as the CDN\n"
-         "  --cdn-fault NAME         404, 502, refuse, delay, ignore-range, 416, wrong-bytes, drop, stall\n";
+         "  --cdn-fault NAME         404, 502, refuse, delay, ignore-range, 416, wrong-bytes, drop, stall\n"
+         "  --cdn-throttle BYTES     the CDN sends at most BYTES a second\n";
+}
+
+long ParseCount(const std::string& option, const std::string& text) {
+  size_t used = 0;
+  long v = 0;
+  try {
+    v = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || v <= 0) throw std::invalid_argument(option + " takes a positive number, not '" + text + "'");
+  return v;
 }
 
 uint16_t ParsePort(const std::string& option, const std::string& text) {
@@ -79,10 +97,12 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--gate") o.gate = true;
     else if (a == "--gate-https") o.httpsDir = value();
     else if (a == "--decision") o.decision = value();
+    else if (a == "--update-to") o.updateTo = value();
     else if (a == "--gate-fault") o.gateFault = ParseFault(value());
     else if (a == "--gate-port") o.gatePort = ParsePort(a, value());
     else if (a == "--cdn") o.cdnFolder = value();
     else if (a == "--cdn-fault") o.cdnFault = ParseFault(value());
+    else if (a == "--cdn-throttle") o.cdnRate = ParseCount(a, value());
     else if (a == "--cdn-port") o.cdnPort = ParsePort(a, value());
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option " + a);
@@ -129,7 +149,13 @@ int main(int argc, char** argv) {
     }
     auto configure = [&](GateServer& g) {
       if (!opt.decision.empty()) g.SetDecision(nlohmann::json::parse(opt.decision));
+      g.SetUpdateTo(opt.updateTo);
       g.SetFault(opt.gateFault);
+    };
+    // Pieces of 1 KiB, paused so that they add up to the rate.
+    auto throttle = [&](CdnServer& c) {
+      c.SetFault(opt.cdnFault);
+      if (opt.cdnRate > 0) c.SetThrottle(1024, static_cast<int>(std::max(1L, 1024 * 1000 / opt.cdnRate)));
     };
     std::optional<NetTest::TestCertificates> certs;
     if (opt.gate) {
@@ -145,11 +171,11 @@ int main(int argc, char** argv) {
     }
     if (!opt.cdnFolder.empty()) {
       cdn = std::make_unique<CdnServer>(opt.cdnFolder, HostOptions{"", "", opt.cdnPort});
-      cdn->SetFault(opt.cdnFault);
+      throttle(*cdn);
       std::cout << "cdn " << cdn->Url() << std::endl;
       if (certs) {
         cdnHttps = std::make_unique<CdnServer>(opt.cdnFolder, HostOptions{certs->certFile, certs->keyFile});
-        cdnHttps->SetFault(opt.cdnFault);
+        throttle(*cdnHttps);
         std::cout << "cdn-https " << cdnHttps->Url() << std::endl;
       }
     }

@@ -22,11 +22,13 @@ local camera = require "game/camera"
 local loading = require "game/loading"
 local pools = require "game/pools"
 local uiservices = require "game/uiservices"
+local release = require "game/release"
 
 -- The data cache on Main survives soft restarts.
 local runs = tonumber(main:GetData("sample.runs")) or 0
 main:SetData("sample.runs", tostring(runs + 1))
 Log.Info("Init: run {0} of this process", runs + 1)
+release.Start()
 
 city.Start()
 storage.Start(runs + 1)
