@@ -292,6 +292,7 @@ Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int3
                                             bool askPlayer) {
   while (true) {
     auto job = std::make_shared<Downloader>(maxDownloadTasks, files, onProgress, writePrefix);
+    const Downloader::CancelOnExit cancel(job);  // this routine stopped ends its transfers
     auto task = Downloader::Run(job, false);
     auto ended = [task] { return task.IsCompleted(); };
     co_yield Engine::WaitUntil(ended);
