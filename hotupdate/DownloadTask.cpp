@@ -41,10 +41,8 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
 
 // The file's MD5; none when it is not there, "" when it cannot be read. Any thread.
 std::optional<std::string> Digest(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   try {
-    return Util::md5file(path);
+    return Util::md5fileIfPresent(path);
   } catch (const std::exception&) {
     return std::string();
   }
