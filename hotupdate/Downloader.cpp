@@ -64,7 +64,7 @@ Engine::Task<void> Downloader::Transfer(FileVersion file, std::string writeTo, s
   FinishedSize -= task.DownloadedSize;
   Changed();
   failed->push_back(file);
-  Log::Error("UpdateRes failed: " + file.Name + " err: " + task.Error);
+  if (!task.Aborted) Log::Error("UpdateRes failed: " + file.Name + " err: " + task.Error);
 }
 
 void Downloader::Cancel() {
