@@ -70,6 +70,9 @@ class Util {
   static std::string md5ForBytes(std::string_view data);
   // Raises std::runtime_error "md5file() fail, error:" + cause.
   static std::string md5file(const std::string& file);
+  // The same, opening the file once: none when no regular file is there (missing, a folder on
+  // the way, not a file); other failures raise as md5file does.
+  static std::optional<std::string> md5fileIfPresent(const std::string& file);
   // md5(source) through a process-wide cache that also remembers the way back.
   static std::string MD5Path(const std::string& source);
   // The text MD5Path computed `md5` from, or `md5` itself.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,41 @@ struct MdCtxFree {
 struct FdClose {
   void operator()(int* fd) const { ::close(*fd); }
 };
+
+// The file's MD5. No regular file there (missing, a folder on the way, not a file) is none unless
+// `required`, when it raises as every other failure does.
+std::optional<std::string> FileMd5(const std::string& file, bool required) {
+  auto fail = [&](const std::string& cause) { return std::runtime_error("md5file() fail, error:" + cause); };
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  if (fd < 0) {
+    if (!required && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+    throw fail(file + ": " + std::strerror(errno));
+  }
+  std::unique_ptr<int, FdClose> closer(&fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw fail(file + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    if (!required) return std::nullopt;
+    throw fail(file + ": not a regular file");
+  }
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) throw fail("digest init failed");
+  constexpr size_t kChunk = 256 << 10;  // stays in the L2 cache between the copy and the hash
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.get(), kChunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw fail(file + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned len = 0;
+  if (!EVP_DigestFinal_ex(ctx.get(), digest, &len)) throw fail("digest failed");
+  return Hex(digest, len);
+}
 
 // Passes `content` through one of the native routines; an empty input or an empty answer gives
 // the input back unchanged.
@@ -85,32 +121,9 @@ std::string Util::md5ForBytes(std::string_view data) {
   return Hex(digest, len);
 }
 
-std::string Util::md5file(const std::string& file) {
-  auto fail = [&](const std::string& cause) { return std::runtime_error("md5file() fail, error:" + cause); };
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-  if (fd < 0) throw fail(file + ": " + std::strerror(errno));
-  std::unique_ptr<int, FdClose> closer(&fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw fail(file + ": not a regular file");
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) throw fail("digest init failed");
-  constexpr size_t kChunk = 256 << 10;  // stays in the L2 cache between the copy and the hash
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.get(), kChunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw fail(file + ": " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned len = 0;
-  if (!EVP_DigestFinal_ex(ctx.get(), digest, &len)) throw fail("digest failed");
-  return Hex(digest, len);
-}
+std::string Util::md5file(const std::string& file) { return *FileMd5(file, true); }
+
+std::optional<std::string> Util::md5fileIfPresent(const std::string& file) { return FileMd5(file, false); }
 
 std::string Util::MD5Path(const std::string& source) {
   if (auto it = cachedMD5.find(source); it != cachedMD5.end()) return it->second;

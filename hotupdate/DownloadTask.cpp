@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <unordered_set>
 
 #include "core/Log.h"
 #include "core/Util.h"
@@ -40,10 +41,8 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
 
 // The file's MD5; none when it is not there, "" when it cannot be read. Any thread.
 std::optional<std::string> Digest(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   try {
-    return Util::md5file(path);
+    return Util::md5fileIfPresent(path);
   } catch (const std::exception&) {
     return std::string();
   }
@@ -61,6 +60,22 @@ bool Verdict(const std::string& path, const std::optional<std::string>& digest, 
   return true;
 }
 
+// The temporary files some live request still writes or checks. Main thread.
+std::unordered_set<std::string>& HeldTemps() {
+  static std::unordered_set<std::string> held;
+  return held;
+}
+
+// A claim on a temporary file, shared by the task and its request's completion: the file is let go
+// once both are done with it, whichever is last (the completion ends on the worker thread).
+struct TempHold {
+  explicit TempHold(std::string p) : path(std::move(p)) { HeldTemps().insert(path); }
+  ~TempHold() {
+    Engine::detail::RunOnMainThread([path = std::move(path)] { HeldTemps().erase(path); });
+  }
+  std::string path;
+};
+
 }  // namespace
 
 bool DownloadTask::CheckFile(const std::string& path, const std::string& md5) { return Verdict(path, Digest(path), md5); }
@@ -75,15 +90,36 @@ bool DownloadTask::WriteFile(const std::string& path, const std::string& bytes, 
   return MoveIntoPlace(temp, path);
 }
 
+void DownloadTask::Abort() {
+  Aborted = true;
+  if (request_) request_->Abort();
+}
+
 Engine::Task<void> DownloadTask::Start(std::function<void(int64_t)> onProgress) {
   const std::string temp = TempOf(WriteTo, RemoteFile.MD5);
-  auto request = std::make_shared<WebRequest>(RemoteFile.Url);
+  while (HeldTemps().count(temp) && !Aborted) co_await Engine::DelayFrame(1);
+  if (Aborted) {
+    Error = "aborted";
+    DownloadedSize = RemoteFile.Size;
+    if (onProgress) onProgress(RemoteFile.Size);
+    co_return;
+  }
+  auto hold = std::make_shared<TempHold>(temp);
+  auto request = request_ = std::make_shared<WebRequest>(RemoteFile.Url);
   request->SetDownloadFile(temp, false);
   if (RemoteFile.Size > 0) request->SetMaxBytes(static_cast<uint64_t>(RemoteFile.Size));  // the list's size bounds it
   request->SetTimeout(TimeoutSeconds);
   request->SetLowSpeedLimit(LowSpeedLimit, LowSpeedTime);
   Engine::TaskCompletionSource<WebRequest::Outcome> answer;
-  request->Send([answer](const WebRequest::Outcome& o) mutable { answer.TrySetResult(o); });
+  request->Send([answer, hold](const WebRequest::Outcome& o) mutable {
+    answer.TrySetResult(o);
+    hold.reset();
+  });
+  // A frame destroyed mid-transfer must not leave the request writing on.
+  struct AbortOnExit {
+    std::shared_ptr<WebRequest> request;
+    ~AbortOnExit() { request->Abort(); }
+  } abortOnExit{request};
   auto done = answer.Task();
   auto report = [&](int64_t now) {
     if (now > DownloadedSize) {
@@ -101,6 +137,11 @@ Engine::Task<void> DownloadTask::Start(std::function<void(int64_t)> onProgress) 
   const int64_t rest = RemoteFile.Size - DownloadedSize;
   DownloadedSize = RemoteFile.Size;
   if (onProgress) onProgress(rest);
+  if (Aborted) {
+    Error = "aborted";
+    Remove(temp);
+    co_return;
+  }
   if (o.result != WebRequest::Result::Success) {
     Error = o.error.empty() ? "http error: " + std::to_string(o.responseCode) : o.error;
     Log::Error("UpdateRes failed: " + RemoteFile.Url + " err: " + Error);

@@ -1,14 +1,21 @@
 #pragma once
 // One file of a download batch: a GET of its URL into a temporary file beside its target, moved
 // into place only once its MD5 matches. Every transfer has an overall time-out and a low-speed
-// limit, so a stalled peer ends it. Used once; main thread (the transfer itself runs on the web
-// request's worker).
+// limit, so a stalled peer ends it. Two live requests never write the same temporary file: a task
+// whose file is still held by another (one being aborted) waits until that one has let go, so the
+// stable name still lets a later request resume. Used once; main thread (the transfer itself runs
+// on the web request's worker).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "hotupdate/FileVersion.h"
 #include "platform/engine/Task.h"
+
+namespace Engine {
+class WebRequest;
+}
 
 namespace Halvorn {
 
@@ -26,6 +33,8 @@ class DownloadTask {
   // Runs the transfer; `onProgress` gets each byte increment as counted for progress (all of them
   // add up to the file's size by the end, whatever the outcome).
   Engine::Task<void> Start(std::function<void(int64_t)> onProgress);
+  // Ends the task as soon as it can: a running transfer is aborted, one not begun never starts.
+  void Abort();
 
   // Writes the bytes (through a temporary file) and checks them; false (logged) on a mismatch.
   static bool WriteFile(const std::string& path, const std::string& bytes, const std::string& md5);
@@ -38,6 +47,10 @@ class DownloadTask {
   int64_t DownloadedSize = 0;
   bool Success = false;
   std::string Error;
+  bool Aborted = false;
+
+ private:
+  std::shared_ptr<Engine::WebRequest> request_;
 };
 
 }  // namespace Halvorn

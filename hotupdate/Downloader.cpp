@@ -45,12 +45,15 @@ void Downloader::Changed() {
 
 Engine::Task<void> Downloader::Transfer(FileVersion file, std::string writeTo, std::vector<FileVersion>* failed) {
   DownloadTask task(file, writeTo);
-  co_await task.Start([this, &task, &file](int64_t step) {
+  live_.push_back(&task);
+  auto start = task.Start([this, &task, &file](int64_t step) {
     Changed();
     if (onFileProgress)
       onFileProgress(file.Name, file.Size > 0 ? static_cast<float>(static_cast<double>(task.DownloadedSize) / file.Size) : 1.f);
     FinishedSize += step;
   });
+  co_await start;
+  std::erase(live_, &task);
   --downloading;
   if (task.Success) {
     ++FinishedCount;
@@ -61,7 +64,12 @@ Engine::Task<void> Downloader::Transfer(FileVersion file, std::string writeTo, s
   FinishedSize -= task.DownloadedSize;
   Changed();
   failed->push_back(file);
-  Log::Error("UpdateRes failed: " + file.Name + " err: " + task.Error);
+  if (!task.Aborted) Log::Error("UpdateRes failed: " + file.Name + " err: " + task.Error);
+}
+
+void Downloader::Cancel() {
+  canceled_ = true;
+  for (DownloadTask* task : live_) task->Abort();
 }
 
 Engine::Task<bool> Downloader::Run(std::shared_ptr<Downloader> job, bool daemon) { co_return co_await job->Start(daemon); }
@@ -88,7 +96,7 @@ Engine::Task<bool> Downloader::Start(bool daemon) {
     }
     std::vector<Engine::Task<void>> running;
     while (true) {
-      if (!Files.empty() && downloading < MaxDownload) {
+      if (!canceled_ && !Files.empty() && downloading < MaxDownload) {
         FileVersion file = std::move(Files.front());
         Files.erase(Files.begin());
         ++downloading;
@@ -100,14 +108,19 @@ Engine::Task<bool> Downloader::Start(bool daemon) {
         }
         running.push_back(Transfer(std::move(file), *target, &failed));
       }
-      if (Files.empty() && downloading == 0) {
-        if (!daemon) break;
+      if ((Files.empty() || canceled_) && downloading == 0) {
+        if (!daemon || canceled_) break;
         co_await Engine::Delay(1000, Engine::DelayType::UnscaledDeltaTime);
         continue;
       }
       co_await Engine::DelayFrame(1);
     }
     for (auto& t : running) co_await t;  // all ended already; surfaces what they raised
+    if (canceled_) {
+      Error = "canceled";
+      Files.insert(Files.end(), failed.begin(), failed.end());
+      co_return false;
+    }
     if (FinishedCount == TotalCount) co_return true;
     Log::Warning("UpdateRes not complete! remaining: {0}", TotalCount - FinishedCount);
     if (failed.empty()) co_return true;
@@ -120,6 +133,10 @@ Engine::Task<bool> Downloader::Start(bool daemon) {
     }
     Files = std::move(failed);
     co_await Engine::Delay(1000, Engine::DelayType::UnscaledDeltaTime);
+    if (canceled_) {
+      Error = "canceled";
+      co_return false;
+    }
   }
 }
 

@@ -4,8 +4,9 @@
 // Files that fail are tried again in further rounds, 1 s apart; a file still failing after
 // MaxRounds rounds ends the job with a failure instead of retrying for ever. A list holding a name
 // that is no safe relative path, or an MD5 that is not one, is refused whole before anything is
-// written. Progress counts files and bytes; a total of 0 bytes reads as done. Main thread; the
-// job must outlive the task Start returns.
+// written. Progress counts files and bytes; a total of 0 bytes reads as done. Cancel ends the job:
+// its transfers are aborted and nothing more starts. Main thread; the job must outlive the task
+// Start returns.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/engine/Task.h"
 
 namespace Halvorn {
+
+class DownloadTask;
 
 class Downloader {
  public:
@@ -36,6 +39,23 @@ class Downloader {
   // Start on a shared job that the task keeps alive until it ends (a caller that goes away
   // meanwhile, such as a routine stopped by a restart, leaves it finishing safely).
   static Engine::Task<bool> Run(std::shared_ptr<Downloader> job, bool daemon);
+
+  // Aborts the transfers under way and starts no more; Start then ends with false. Main thread.
+  void Cancel();
+  bool IsCanceled() const { return canceled_; }
+
+  // Cancels its job when it goes away: held by the routine that owns a job, so stopping that
+  // routine (a restart) leaves no transfer running on behind it.
+  class CancelOnExit {
+   public:
+    explicit CancelOnExit(std::shared_ptr<Downloader> job) : job_(std::move(job)) {}
+    ~CancelOnExit() { job_->Cancel(); }
+    CancelOnExit(const CancelOnExit&) = delete;
+    CancelOnExit& operator=(const CancelOnExit&) = delete;
+
+   private:
+    std::shared_ptr<Downloader> job_;
+  };
 
   // FinishedSize over TotalSize, 1 when there is nothing to fetch.
   double GetProgress() const;
@@ -58,6 +78,9 @@ class Downloader {
  private:
   Engine::Task<void> Transfer(FileVersion file, std::string writeTo, std::vector<FileVersion>* failed);
   void Changed();
+
+  bool canceled_ = false;
+  std::vector<DownloadTask*> live_;  // the transfers under way
 };
 
 }  // namespace Halvorn

@@ -247,11 +247,12 @@ Engine::Routine FileVersionList::syncRemote() {
 }
 
 bool FileVersionList::checkFileMD5(const std::string& relpath, const FileVersion& remoteFile) {
-  std::string path;
-  if (!KResourceModule::TryGetDocumentResourceUrl(relpath, false, path)) return false;
+  const std::string path = KResourceModule::DocumentPath() + relpath;
   std::string md5;
   try {
-    md5 = Util::md5file(path);
+    auto digest = Util::md5fileIfPresent(path);  // the file opened once: no check before
+    if (!digest) return false;
+    md5 = std::move(*digest);
   } catch (const std::exception& e) {
     Log::Warning("{0} cannot be hashed, it is fetched again: {1}", path, e.what());
   }
@@ -273,6 +274,9 @@ Engine::Routine FileVersionList::genDownloadList() {
   const int32_t total = static_cast<int32_t>(remoteOrder_.size());
   int32_t checked = 0;
   const std::string stage = StageDir() + "/";
+  // Without a staging folder no entry has a staged copy to look up.
+  std::error_code ec;
+  const bool staging = std::filesystem::is_directory(KResourceModule::DocumentPath() + stage, ec);
   for (const auto& name : remoteOrder_) {
     HULoading::SetFileCheckPercent(checked, total);
     if (checked % CheckPerFrame == 0) co_yield nullptr;
@@ -280,7 +284,7 @@ Engine::Routine FileVersionList::genDownloadList() {
     const FileVersion& entry = Remote->at(name);
     // The copy the new version would use: the staged one, else the installed one, else the
     // packaged one.
-    if (checkFileMD5(stage + name, entry)) continue;
+    if (staging && checkFileMD5(stage + name, entry)) continue;
     if (checkFileMD5(name, entry)) continue;
     if (auto it = InApp.find(name); it != InApp.end() && it->second.MD5 == entry.MD5) continue;
     addNewFile(entry);
@@ -292,6 +296,7 @@ Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int3
                                             bool askPlayer) {
   while (true) {
     auto job = std::make_shared<Downloader>(maxDownloadTasks, files, onProgress, writePrefix);
+    const Downloader::CancelOnExit cancel(job);  // this routine stopped ends its transfers
     auto task = Downloader::Run(job, false);
     auto ended = [task] { return task.IsCompleted(); };
     co_yield Engine::WaitUntil(ended);

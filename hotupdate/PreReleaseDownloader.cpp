@@ -23,10 +23,8 @@ void Step(LossReason reason) { halvornsdk::LossTrack::Add(reason, "2"); }
 
 // The file's MD5, "" when it is missing or cannot be read.
 std::string Md5Of(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return "";
   try {
-    return Util::md5file(path);
+    return Util::md5fileIfPresent(path).value_or("");
   } catch (const std::exception&) {
     return "";
   }

@@ -1,5 +1,7 @@
 // MD5 texts, the MD5 name cache, the bundle load offset and the byte-transform wrappers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -53,6 +55,18 @@ TEST(UtilMd5, FileFailureCarriesTheMessage) {
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()).rfind("md5file() fail, error:", 0), 0u) << e.what();
     }
+  }
+}
+
+TEST(UtilMd5, IfPresentReadsNoRegularFileAsAbsent) {
+  std::string dir = FreshDir();
+  WriteRaw(dir + "/file", "hello");
+  EXPECT_EQ(Util::md5fileIfPresent(dir + "/file"), Util::md5("hello"));
+  for (const std::string& path : {dir + "/missing", dir + "/file/below", dir})
+    EXPECT_EQ(Util::md5fileIfPresent(path), std::nullopt) << path;
+  if (::geteuid() != 0) {  // root reads anything
+    ::chmod((dir + "/file").c_str(), 0);
+    EXPECT_THROW(Util::md5fileIfPresent(dir + "/file"), std::runtime_error);
   }
 }
 

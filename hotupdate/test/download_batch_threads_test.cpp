@@ -213,6 +213,56 @@ TEST_F(DownloadBatchTest, ADaemonJobPicksUpFilesAddedLater) {
   EXPECT_EQ(job.TotalSize, 1200);
 }
 
+// A second request on a temporary file still held by an aborting one waits until it has let go, so
+// the two never write it together.
+TEST_F(DownloadBatchTest, TwoTasksOnOneTemporaryFileNeverWriteItTogether) {
+  const FileVersion f = Serve("Bundles/Android/big", 200000);
+  cdn->SetThrottle(1024, 5);
+  DownloadTask first(f, Local(f.Name)), second(f, Local(f.Name));
+  auto a = first.Start(nullptr);
+  for (int i = 0; i < 20000 && cdn->BytesSent() == 0; ++i) {
+    driver.Step(0.02);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_GT(cdn->BytesSent(), 0);
+  auto b = second.Start(nullptr);
+  for (int i = 0; i < 20; ++i) driver.Step(0.02);
+  EXPECT_EQ(cdn->Hits(Remote(f)), 1);  // the second waits
+  first.Abort();
+  cdn->SetThrottle(0, 0);
+  Run(b);
+  EXPECT_TRUE(a.IsCompleted());
+  EXPECT_FALSE(first.Success);
+  EXPECT_TRUE(second.Success) << second.Error;
+  EXPECT_EQ(cdn->Hits(Remote(f)), 2);
+  EXPECT_EQ(TestSupport::ReadRaw(Local(f.Name)), contents[f.Name]);
+  EXPECT_FALSE(fs::exists(Local(f.Name) + "." + f.MD5 + ".tmp"));
+  EXPECT_EQ(log.Count("md5 not match"), 0);
+  EXPECT_EQ(log.Count("file not found"), 0);
+}
+
+TEST_F(DownloadBatchTest, ACanceledJobAbortsItsTransfersAndStartsNoMore) {
+  std::vector<FileVersion> files;
+  for (int i = 0; i < 4; ++i) files.push_back(Serve("slow" + std::to_string(i), 100000));
+  cdn->SetThrottle(1024, 5);
+  auto job = std::make_shared<Downloader>(2, files, nullptr, "HotUpdate");
+  auto task = Downloader::Run(job, false);
+  for (int i = 0; i < 20000 && cdn->BytesSent() == 0; ++i) {
+    driver.Step(0.02);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  { const Downloader::CancelOnExit owner(job); }  // the owning routine goes away
+  EXPECT_TRUE(job->IsCanceled());
+  EXPECT_FALSE(Run(task));
+  EXPECT_EQ(job->Error, "canceled");
+  EXPECT_EQ(cdn->TotalHits(), 2);  // the two under way, none after
+  EXPECT_EQ(job->FinishedCount, 0);
+  for (const auto& f : files) {
+    EXPECT_FALSE(fs::exists(Local(f.Name))) << f.Name;
+    EXPECT_FALSE(fs::exists(Local(f.Name) + "." + f.MD5 + ".tmp")) << f.Name;
+  }
+}
+
 TEST_F(DownloadBatchTest, WriteFileAndCheckFile) {
   const std::string path = env.doc + "/w/file.bin";
   EXPECT_TRUE(DownloadTask::WriteFile(path, "abc", Util::md5("abc")));

@@ -437,6 +437,34 @@ TEST_F(UpdateFlowTest, APreReleaseFetchedWhilePlayingIsMovedIntoPlaceByTheHotUpd
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
 }
 
+// A soft restart stops the routines while a pre-release file is half fetched; the next start
+// fetches the folder whole, its transfers never sharing a temporary file with the stopped one's.
+TEST_F(UpdateFlowTest, APreReleaseFetchStoppedMidFileIsFetchedWholeByTheNextStart) {
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Files next = v101;
+  next[kB + "ui/new"] = std::string(200000, 'n');
+  for (size_t i = 0; i < next[kB + "ui/new"].size(); i += 97) next[kB + "ui/new"][i] = static_cast<char>(i);
+  Serve("1.0.1", next);
+  gate.SetDecision({{"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", "1.0.1"}});
+  cdn.SetThrottle(1024, 5);
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return app.games == 1; }));
+  const int64_t listed = cdn.BytesSent();
+  ASSERT_TRUE(Until([&] { return cdn.BytesSent() > listed + 20000; }));
+  ASSERT_FALSE(fs::exists(PreReleaseDownloader::VersionListPath()));
+  app.host->StopAllCoroutines();  // what a soft restart does
+
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return app.games == 2; }));
+  ASSERT_TRUE(Until([&] { return fs::exists(PreReleaseDownloader::VersionListPath()); }, 6000));
+  for (const auto& [name, bytes] : next)
+    if (!v100.count(name) || v100.at(name) != bytes) EXPECT_EQ(Util::md5(Doc("PreReleaseUpdate/" + name)), Util::md5(bytes)) << name;
+  EXPECT_EQ(log.Count("md5 not match"), 0);
+  EXPECT_EQ(log.Count("file not found"), 0);
+}
+
 TEST_F(UpdateFlowTest, AFailedPreReleaseTransferAsksToRetryThenFallsBackToTheDownload) {
   GateServer gate;
   CdnServer cdn(cdnDir);

@@ -187,16 +187,13 @@ TEST_F(HotUpdateCrash, KilledDuringThePreReleaseTransferItBootsOneVersionAndFini
   fs::remove_all(data_);
   fs::remove_all(fetched);
   Offer("0.0.0", true);
-  // The list is written last, once every file of the release is in the folder. Unthrottled: a
-  // fetch still running at the sample's own restart does not complete (see the report).
-  cdn_.SetThrottle(0, 0);
+  // The list is written last, once every file of the release is in the folder.
   {
     auto app = Start();
     while (!fs::exists(data_ / "PreReleaseUpdate/version_list") && !app->Ended()) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
     app->Kill();
   }
-  cdn_.SetThrottle(256, 3);
   ASSERT_TRUE(fs::exists(data_ / "PreReleaseUpdate/version_list"));
   ASSERT_EQ(ReadTrimmed(data_ / "PreReleaseUpdate/version.txt"), next_);
   fs::copy(data_, fetched, fs::copy_options::recursive);
