@@ -10,7 +10,7 @@ class PlatformBase {
   virtual ~PlatformBase() = default;
   // "DoLogin" and "BuglyId" both end in DoLogin; any other name is logged as not found.
   void CallSDK(const std::string& funcName, const std::string& jsonData);
-  virtual void DoLogin(const std::string& jsonData) {}
+  virtual void DoLogin(const std::string& /*jsonData*/) {}
 };
 
 }  // namespace halvornsdk

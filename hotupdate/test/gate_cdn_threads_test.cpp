@@ -93,8 +93,12 @@ TEST_F(GateCdnTest, EveryGateReplyAndFault) {
     Reply r = Check(GateConfig::GateUrl(), 1);
     EXPECT_EQ(!r.error.empty(), c.failed) << r.error;
     EXPECT_EQ(r.status, c.status);
-    if (c.fault == Fault::NotJson) EXPECT_TRUE(nlohmann::json::parse(r.text, nullptr, false).is_discarded());
-    if (c.fault == Fault::UnknownUpdateType) EXPECT_EQ(nlohmann::json::parse(r.text)["UpdateType"], 99);
+    if (c.fault == Fault::NotJson) {
+      EXPECT_TRUE(nlohmann::json::parse(r.text, nullptr, false).is_discarded());
+    }
+    if (c.fault == Fault::UnknownUpdateType) {
+      EXPECT_EQ(nlohmann::json::parse(r.text)["UpdateType"], 99);
+    }
   }
   gate.SetFault(Fault::None);
   EXPECT_EQ(Check(GateConfig::GateUrl()).error, "");  // accepting again on the same port

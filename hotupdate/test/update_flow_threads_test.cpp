@@ -198,7 +198,9 @@ TEST_F(UpdateFlowTest, HotUpdateInstallsTheChangedFilesThenRestartsOnThem) {
     const bool changed = !v100.count(name) || v100.at(name) != bytes;
     EXPECT_EQ(cdn.Hits(FilePath("1.0.1", name, bytes)), changed ? 1 : 0) << name;
     EXPECT_EQ(DocHas(name), changed) << name;
-    if (changed) EXPECT_EQ(Doc(name), bytes);
+    if (changed) {
+      EXPECT_EQ(Doc(name), bytes);
+    }
   }
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
   EXPECT_EQ(Util::Unzip(Doc(kB + "version_list")), ListText(v101));
@@ -405,7 +407,9 @@ TEST_F(UpdateFlowTest, PreDownloadWhilePlayingThenInstalledAtTheNextStart) {
   ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
   EXPECT_EQ(cdn.TotalHits(), hits + 1);  // the list only
   for (const auto& [name, bytes] : v101)
-    if (!v100.count(name) || v100.at(name) != bytes) EXPECT_EQ(Doc(name), bytes) << name;
+    if (!v100.count(name) || v100.at(name) != bytes) {
+      EXPECT_EQ(Doc(name), bytes) << name;
+    }
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
   EXPECT_FALSE(DocHas("PreHotUpdate"));
   EXPECT_EQ(StepCount("transfer_pre_hotupdate_resource_file_end"), 1);
@@ -460,7 +464,9 @@ TEST_F(UpdateFlowTest, APreReleaseFetchStoppedMidFileIsFetchedWholeByTheNextStar
   ASSERT_TRUE(Until([&] { return app.games == 2; }));
   ASSERT_TRUE(Until([&] { return fs::exists(PreReleaseDownloader::VersionListPath()); }, 6000));
   for (const auto& [name, bytes] : next)
-    if (!v100.count(name) || v100.at(name) != bytes) EXPECT_EQ(Util::md5(Doc("PreReleaseUpdate/" + name)), Util::md5(bytes)) << name;
+    if (!v100.count(name) || v100.at(name) != bytes) {
+      EXPECT_EQ(Util::md5(Doc("PreReleaseUpdate/" + name)), Util::md5(bytes)) << name;
+    }
   EXPECT_EQ(log.Count("md5 not match"), 0);
   EXPECT_EQ(log.Count("file not found"), 0);
 }

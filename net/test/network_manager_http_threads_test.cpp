@@ -97,7 +97,7 @@ TEST_F(HttpHelpersTest, PostSendsTheFormFields) {
 }
 
 TEST_F(HttpHelpersTest, PostJsonSendsItsBodyOrNone) {
-  for (const std::string json : {std::string(R"({"k":1})"), std::string()}) {
+  for (const std::string& json : {std::string(R"({"k":1})"), std::string()}) {
     Answer a;
     manager.PostJson(Url("/echo"), json, [&](const std::string& e, const std::string& t) { ++a.calls, a.error = e, a.text = t; }, 5);
     Until([&] { return a.calls > 0; });
