@@ -96,7 +96,6 @@ void Main::InstallLayerHooks() {
   GateConfig::TrackGameEvent = [](const std::string& eventName, const std::string& key, const std::string& value) {
     InitSdk::TrackGameEvent(eventName, key, value, "", "");
   };
-  GateConfig::DeviceCountry = [] { return InitSdk::GetCountry(); };
   // The gate's country: the device locale's; a device that cannot tell (no activity) has none.
   GateConfig::DeviceCountry = []() -> std::string {
     try {
