@@ -340,13 +340,18 @@ JavaObjectRef ScriptedNativeSdk::New(const std::string& className, const JavaArg
   return std::make_shared<const JavaHandle>(shared_from_this(), id, className);
 }
 
+void ScriptedNativeSdk::Record(std::string method, const JavaArgs& args) {
+  if (calls_.size() >= kCallsKept) calls_.erase(calls_.begin(), calls_.begin() + kCallsKept / 2);
+  calls_.push_back({std::move(method), args});
+}
+
 JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& method, const JavaArgs& args,
                                   JavaKind kind) {
   if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
   if (object.className() == ScriptedNotificationPlugin::kActionClass)
     return notifications_.CallAction(object.id(), method, args, kind);
   if (ScriptedDevice::Owns(object.className())) {
-    calls_.push_back({object.className() + "." + method, args});
+    Record(object.className() + "." + method, args);
     return device_.Call(object.id(), object.className(), method, args, kind, [this](const std::string& c) { return Make(c); });
   }
   const Method* m = FindMethod(method, static_cast<int>(args.size()));
@@ -356,7 +361,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (m->kind != kind)
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
-  calls_.push_back({method, args});
+  Record(method, args);
   Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
   if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
   if (method == "startActivity") {

@@ -95,6 +95,9 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Every method name the activity has, sorted.
   static std::vector<std::string> MethodNames();
 
+  // The calls recorded, oldest first: at most the latest kCallsKept (a long session, such as
+  // many soft restarts, must not grow it without end).
+  static constexpr size_t kCallsKept = 4096;
   const std::vector<RecordedCall>& Calls() const { return calls_; }
   std::vector<RecordedCall> CallsTo(const std::string& method) const;
   void ClearCalls() { calls_.clear(); }
@@ -132,6 +135,7 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   void EnsurePump();
 
   std::vector<RecordedCall> calls_;
+  void Record(std::string method, const JavaArgs& args);
   std::map<std::string, JavaValue> results_;
   std::map<std::string, AnswerPolicy> policies_;
   std::deque<Pending> pending_;

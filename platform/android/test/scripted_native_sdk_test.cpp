@@ -57,6 +57,20 @@ TEST_F(ScriptedNativeSdkTest, RecordsCallsAndRefusesUnknownNamesAndArities) {
   EXPECT_EQ(ScriptedNativeSdk::MethodNames().size(), 118u);
 }
 
+TEST_F(ScriptedNativeSdkTest, ALongSessionKeepsOnlyTheLatestCalls) {
+  // A session of many soft restarts keeps calling; the record stays bounded and keeps the latest.
+  const int total = static_cast<int>(ScriptedNativeSdk::kCallsKept) * 3 + 7;
+  for (int i = 0; i < total; ++i) activity_.Call("trackEvent", {std::string("e"), std::to_string(i)});
+  const auto& calls = sdk_->Calls();
+  EXPECT_LE(calls.size(), ScriptedNativeSdk::kCallsKept);
+  EXPECT_GE(calls.size(), ScriptedNativeSdk::kCallsKept / 2);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().ArgsText(), "e, " + std::to_string(total - 1));
+  for (size_t i = 1; i < calls.size(); ++i)
+    ASSERT_EQ(std::stoi(std::get<std::string>(calls[i].args[1])), std::stoi(std::get<std::string>(calls[i - 1].args[1])) + 1)
+        << "oldest first, none missing in between";
+}
+
 TEST_F(ScriptedNativeSdkTest, ResultsOfTheAskedKindAndHandleRelease) {
   EXPECT_EQ(activity_.Call<std::string>("getDeviceID"), "scripted-device-0001");
   EXPECT_FALSE(activity_.Call<bool>("requestIsBindGoogle"));
