@@ -307,7 +307,6 @@ TEST_F(RestartTest, AComponentThatOutlivesItsRunTreatsItsLuaCallbacksAsAbsent) {
   Frames(2, 0.1);  // the old environment is disposed
   ASSERT_TRUE(AwaitGame());
   ASSERT_TRUE(Engine::GameObject::Find("CityCamera"));
-  log.Clear();
   const float cx = Engine::Screen::width / 2.f, cy = Engine::Screen::height / 2.f;
   for (int frame = 0; frame < 20; ++frame) {
     Engine::Input::SetTouch(0, Engine::Vector2(cx - 40.f * frame, cy));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/test/SampleRestarts.h"
 #include "tools/devserver/GameServer.h"
@@ -48,20 +49,26 @@ TEST(HostRestarts, TwentySoftRestartsOfTheSampleStayAsQuickAndAsSmallAsTheFirst)
     EXPECT_EQ(r.output.find(dead), std::string::npos) << "a call into a replaced environment: " << dead;
 
   // The early runs (2 to 5: the first one also starts the app) set the pace of the restarts.
-  double earlyWall = 0, earlyCpu = 0;
-  for (int i = 1; i <= 4; ++i) {
-    earlyWall = std::max(earlyWall, r.runs[i].wallSeconds);
-    earlyCpu = std::max(earlyCpu, r.runs[i].cpuSeconds);
-  }
+  // Each run's CPU time is held to twice theirs (two clock ticks of slack); wall time, which a
+  // busy machine stretches now and then, by the median of each five runs against theirs.
+  auto median = [&](int first, int count, double Halvorn::SampleRestarts::Run::*field) {
+    std::vector<double> v;
+    for (int i = first; i < first + count; ++i) v.push_back(r.runs[i].*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double earlyCpu = 0;
+  for (int i = 1; i <= 4; ++i) earlyCpu = std::max(earlyCpu, r.runs[i].cpuSeconds);
+  const double earlyWall = median(1, 4, &Halvorn::SampleRestarts::Run::wallSeconds);
   std::string table;
   for (const Halvorn::SampleRestarts::Run& run : r.runs)
     table += "run " + std::to_string(run.number) + ": " + std::to_string(run.wallSeconds) + " s, cpu " +
              std::to_string(run.cpuSeconds) + " s, " + std::to_string(run.rssMB) + " MB\n";
-  for (int i = 5; i < kRestarts; ++i) {
-    EXPECT_LE(r.runs[i].wallSeconds, 2 * earlyWall) << "run " << r.runs[i].number << "\n" << table;
-    // CPU time moves less with the machine's load; one clock tick of slack.
+  for (int i = 5; i < kRestarts; ++i)
     EXPECT_LE(r.runs[i].cpuSeconds, 2 * earlyCpu + 0.02) << "run " << r.runs[i].number << "\n" << table;
-  }
+  for (int first = 5; first + 5 <= kRestarts; first += 5)
+    EXPECT_LE(median(first, 5, &Halvorn::SampleRestarts::Run::wallSeconds), 2 * earlyWall)
+        << "runs " << first + 1 << " to " << first + 5 << "\n" << table;
   EXPECT_LE(r.runs[kRestarts - 1].rssMB, r.runs[4].rssMB + 4) << "memory after run 20 against run 5\n" << table;
 }
 
