@@ -66,25 +66,56 @@ std::vector<std::vector<Vector3>> PolygonSplit::SplitPolygon(const std::vector<V
 
 std::pair<int32_t, Vector3> PolygonSplit::GetIntersectIndex(const std::vector<Vector3>& points, Vector3 p1,
                                                             Vector3 p2, const Plane& plane) {
+  // The ray starts at p2 and runs on along p1 -> p2. An edge counts when the ray meets it ahead
+  // of p2, wherever its ends lie: an edge may run away from the ray and still be the first one
+  // met. Worked in doubles on the plane, so near-parallel edges do not fake a crossing.
   const Line ray(p1, p2, plane);
   const Vector3 d0 = ray.Direction();
+  const Vector3 n = plane.normal;
   int32_t best = -1;
   Vector3 crossing = Vector3::zero;
-  float bestDistance = -1.f;
+  double bestAhead = -1.0;
   const size_t count = points.size();
+  if (d0 == Vector3::zero) return {best, crossing};
+  Vector3 after = p2;
+  for (size_t i = 0; i < count; ++i)
+    if (points[i] == p2) {
+      after = points[(i + 1) % count];
+      break;
+    }
+  const auto cross = [&n](double ax, double ay, double az, double bx, double by, double bz) {
+    return n.x * (ay * bz - az * by) + n.y * (az * bx - ax * bz) + n.z * (ax * by - ay * bx);
+  };
   for (size_t i = 0; i < count; ++i) {
     const Vector3 a = points[i], b = points[(i + 1) % count];
-    if (a == p1 || a == p2 || b == p1 || b == p2) continue;
-    const float alpha = SignedAngle(d0, Line(p1, a, plane).Direction(), plane.normal);
-    const float beta = SignedAngle(d0, Line(p1, b, plane).Direction(), plane.normal);
-    if (alpha * beta > 0.f || std::fabs(alpha) > 90.f || std::fabs(beta) > 90.f) continue;
-    Vector3 y;
-    if (!LineLineIntersection(ray, Line(a, b, plane), y)) continue;
-    const float distance = (y - p1).magnitude();
-    if (bestDistance < 0.f || distance < bestDistance) {
+    if (a == p2 || b == p2) continue;  // the edges leaving the cut's start
+    const Line edge(a, b, plane);
+    const double ex = double(edge.to.x) - edge.from.x, ey = double(edge.to.y) - edge.from.y,
+                 ez = double(edge.to.z) - edge.from.z;
+    const double wx = double(edge.from.x) - ray.to.x, wy = double(edge.from.y) - ray.to.y,
+                 wz = double(edge.from.z) - ray.to.z;
+    const double length = std::sqrt(ex * ex + ey * ey + ez * ez);
+    const double denom = cross(d0.x, d0.y, d0.z, ex, ey, ez);
+    if (length <= 1e-5 || std::fabs(denom) <= 1e-9 * length) continue;  // parallel or a point
+    const double ahead = cross(wx, wy, wz, ex, ey, ez) / denom;          // along the ray from p2
+    const double along = cross(wx, wy, wz, d0.x, d0.y, d0.z) / denom;    // along the edge, 0..1
+    const double slack = 1e-6;
+    if (ahead <= 1e-5 || along < -slack || along > 1 + slack) continue;
+    if (bestAhead < 0 || ahead < bestAhead) {
       best = static_cast<int32_t>(i);
-      crossing = y;
-      bestDistance = distance;
+      bestAhead = ahead;
+      // A crossing a hair from an end is that end: a sliver edge left there would turn the
+      // piece the wrong way once rounded to floats. Not the vertex after p2, though: the cut
+      // would run along p2's own edge and leave nothing on one side.
+      const double snap = 1e-4;
+      if (along * length <= snap && !(a == after)) {
+        crossing = edge.from;
+      } else if ((1 - along) * length <= snap && !(b == after)) {
+        crossing = edge.to;
+      } else {
+        crossing = Vector3(static_cast<float>(ray.to.x + ahead * d0.x), static_cast<float>(ray.to.y + ahead * d0.y),
+                           static_cast<float>(ray.to.z + ahead * d0.z));
+      }
     }
   }
   return {best, crossing};

@@ -31,8 +31,8 @@ class PolygonSplit : public Engine::Component {
   // out on degenerate input, is returned as it stands.
   static std::vector<std::vector<Engine::Vector3>> SplitPolygon(const std::vector<Engine::Vector3>& vertices,
                                                                 Engine::Vector3 normal);
-  // The nearest edge i (points[i] to points[i + 1]) that the ray from p1 through p2 crosses, and
-  // the crossing; (-1, zero) when there is none. Equal distances keep the earlier edge.
+  // The nearest edge i (points[i] to points[i + 1]) that the ray from p1 through p2 meets beyond
+  // p2, and the crossing; (-1, zero) when there is none. Equal distances keep the earlier edge.
   static std::pair<int32_t, Engine::Vector3> GetIntersectIndex(const std::vector<Engine::Vector3>& points,
                                                                Engine::Vector3 p1, Engine::Vector3 p2,
                                                                const Plane& plane);
