@@ -70,7 +70,9 @@ void AllianceTextureGenerate::MakeFortList() {
   std::vector<std::pair<float, int64_t>> keys;
   for (const auto& [key, time] : createat_map) {
     fort_list.push_back({time, key});
-    keys.emplace_back(KEngineExtensions::ToFloat(time), KEngineExtensions::ToInt64(key));
+    // A NaN from the server would compare false both ways and break the order: it counts as 0.
+    const float t = KEngineExtensions::ToFloat(time);
+    keys.emplace_back(std::isnan(t) ? 0.f : t, KEngineExtensions::ToInt64(key));
   }
   // Latest first; equal times by tile key, so the order is total and repeatable.
   std::vector<size_t> order(fort_list.size());
@@ -118,14 +120,38 @@ void AllianceTextureGenerate::BuildAllianceDomain(const std::string& fortKey, co
 }
 
 void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId) {
-  for (const auto& [a, owner] : domain_cache) {
-    if (owner != allianceId) continue;
+  std::vector<int64_t> tiles;
+  for (const auto& [a, owner] : domain_cache)
+    if (owner == allianceId) tiles.push_back(a);
+  MakeAllianceBorder(allianceId, tiles);
+}
+
+void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId, const std::vector<int64_t>& tiles) {
+  for (int64_t a : tiles) {
     const int64_t neighbours[] = {a - kKeyStride, a + kKeyStride, a - 1, a + 1};
     for (int32_t dir = 1; dir <= 4; ++dir) {
       const std::string* other = domain_cache.Find(neighbours[dir - 1]);
       if (!other || *other != allianceId) line_cache.push_back({dir, a, allianceId});
     }
   }
+}
+
+void AllianceTextureGenerate::MakeAllianceBorders() {
+  line_cache.clear();
+  // One pass sorts the tiles by owner, in claim order; a scan per alliance would be quadratic.
+  // A fort's block is claimed in a row, so the owner's list is looked up only when it changes.
+  std::unordered_map<std::string, std::vector<int64_t>> tilesOf;
+  const std::string* lastOwner = nullptr;
+  std::vector<int64_t>* tiles = nullptr;
+  for (const auto& [tile, owner] : domain_cache) {
+    if (!lastOwner || *lastOwner != owner) {
+      tiles = &tilesOf[owner];
+      lastOwner = &owner;
+    }
+    tiles->push_back(tile);
+  }
+  for (const auto& [alliance, one] : all_alliance)
+    if (auto it = tilesOf.find(alliance); it != tilesOf.end()) MakeAllianceBorder(alliance, it->second);
 }
 
 void AllianceTextureGenerate::AllianceTileRepeatV1() {
@@ -163,6 +189,7 @@ void AllianceTextureGenerate::AllianceTileRepeatV1() {
     drawn_.push_back(key);
   }
   tex2d->filterMode = Engine::FilterMode::Point;
+  tex2d->Apply();
   if (renderer && renderer->material()) renderer->material()->SetTexture("_MaskTex", tex2d);
 }
 
@@ -174,8 +201,7 @@ void AllianceTextureGenerate::GenerateAllianceLine(const Lua::Table& rsp) {
   MakePosnum_AllianceID();
   domain_cache.Clear();
   for (const auto& p : posnum_allianceid_list) BuildAllianceDomain(p.posnum, p.AllianceId);
-  line_cache.clear();
-  for (const auto& [alliance, one] : all_alliance) MakeAllianceBorder(alliance);
+  MakeAllianceBorders();
   AllianceTileRepeatV1();
   isInBlackZone_ = {};
   isOutBorder_ = {};

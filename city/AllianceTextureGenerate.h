@@ -100,7 +100,12 @@ class AllianceTextureGenerate : public Engine::Component {
   void MakeFortList();
   void MakePosnum_AllianceID();
   void BuildAllianceDomain(const std::string& fortKey, const std::string& allianceId);
+  // The border lines of one alliance's tiles, in domain_cache order.
   void MakeAllianceBorder(const std::string& allianceId);
+  // The same for tiles already known to be that alliance's.
+  void MakeAllianceBorder(const std::string& allianceId, const std::vector<int64_t>& tiles);
+  // line_cache from empty: every alliance's border lines, alliances in all_alliance order.
+  void MakeAllianceBorders();
   void AllianceTileRepeatV1();
 
  private:

@@ -86,6 +86,38 @@ TEST_F(AllianceTextureTest, OneFortClaimsItsBlockAndEncodesTheRim) {
   EXPECT_EQ(gen->tex2d->filterMode, Engine::FilterMode::Point);
 }
 
+TEST_F(AllianceTextureTest, EachDrawingIsUploadedOnce) {
+  Generate("['3000200'] = '100'", "['3000200'] = 'A'");
+  EXPECT_EQ(gen->tex2d->applyCount(), 1) << "the texels reach the GPU";
+  Generate("['1000100'] = '2'", "['1000100'] = 'B'");
+  EXPECT_EQ(gen->tex2d->applyCount(), 2);
+  EXPECT_EQ(Code(294, 194), 0) << "the upload carries the cleared texels too";
+}
+
+TEST_F(AllianceTextureTest, NaNCreationTimesReadAsZero) {
+  // A NaN time compares false both ways, which breaks the sort's order; it counts as time 0.
+  // B's fort (NaN, so 0) is older than A's (1) and C's (2): A and C claim first.
+  Generate("['1000100'] = '1', ['1050100'] = 'NaN', ['1100100'] = '2'",
+           "['1000100'] = 'A', ['1050100'] = 'B', ['1100100'] = 'C'");
+  ASSERT_EQ(gen->posnum_allianceid_list.size(), 3u);
+  EXPECT_EQ(gen->posnum_allianceid_list[0].posnum, "1100100");
+  EXPECT_EQ(gen->posnum_allianceid_list[1].posnum, "1000100");
+  EXPECT_EQ(gen->posnum_allianceid_list[2].posnum, "1050100");
+  EXPECT_EQ(*Owner(104, 100), "C") << "the latest fort claims the overlap";
+  // Many NaNs among other times still give one order, whatever the answer's order.
+  std::string createAt, pos;
+  for (int i = 0; i < 40; ++i) {
+    const std::string key = std::to_string((100 + 20 * i) * 10000 + 300);
+    createAt += "['" + key + "'] = '" + (i % 3 ? std::to_string(i) : std::string("nan")) + "', ";
+    pos += "['" + key + "'] = 'A', ";
+  }
+  Generate(createAt, pos);
+  for (size_t i = 1; i < gen->fort_list.size(); ++i) {
+    auto time = [](const std::string& t) { return t == "nan" ? 0.f : std::stof(t); };
+    EXPECT_GE(time(gen->fort_list[i - 1].ctime), time(gen->fort_list[i].ctime)) << i;
+  }
+}
+
 // Hand-drawn: A's fort at (100, 100), created later, and B's at (110, 100), its block meeting
 // A's over x 104..105. Tiles of B's block that A claimed first stay A's.
 TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
@@ -97,6 +129,16 @@ TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
   EXPECT_EQ(*Owner(102, 100), "A") << "B's fort inside A's block claims nothing";
   EXPECT_EQ(gen->domain_cache.Count(), 144 + 144 - 2 * 12);
   EXPECT_EQ(gen->posnum_allianceid_list.front().posnum, "1000100") << "latest first";
+  // The lines come in the same order as a scan of the whole territory per alliance gives.
+  const std::vector<Line> drawn = gen->line_cache;
+  gen->line_cache.clear();
+  for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
+  ASSERT_EQ(gen->line_cache.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(gen->line_cache[i].pos, drawn[i].pos) << i;
+    EXPECT_EQ(gen->line_cache[i].dir, drawn[i].dir) << i;
+    EXPECT_EQ(gen->line_cache[i].AllianceId, drawn[i].AllianceId) << i;
+  }
 }
 
 TEST_F(AllianceTextureTest, SameAllianceFortsUniteAndEnclavesGetBorders) {
