@@ -135,6 +135,16 @@ void CameraInertiaMover::Update() {
   if (IsFinite(p)) transform()->SetPosition(p);
 }
 
+void CameraInertiaMover::OnEnable() {
+  // Shown again while the glide still runs: it takes the full rate again until it ends.
+  if (_decelerationTimingParameters) SetRenderFrameInterval(false);
+}
+
+void CameraInertiaMover::OnDisable() {
+  // A hidden camera does not hold the app at the full rate.
+  if (throttleOff_) SetRenderFrameInterval(true);
+}
+
 void CameraInertiaMover::OnDestroy() {
   if (tween) tween->Kill(false);
   if (throttleOff_) SetRenderFrameInterval(true);

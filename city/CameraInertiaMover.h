@@ -71,6 +71,8 @@ class CameraInertiaMover : public Engine::Component {
 
  protected:
   void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

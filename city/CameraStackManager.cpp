@@ -24,7 +24,11 @@ void CameraStackManager::SyncCameraStack() {
 
 void CameraStackManager::AddCamera(Engine::Camera* camera, int32_t order) {
   if (!camera) throw std::invalid_argument("AddCamera needs a camera");
-  if (cameraDepthRecords.contains(camera->GetInstanceID()))
+  // Stacked once, whatever the order numbers: a removal with a wrong order drops the depth
+  // record but keeps the entry, so the entries are asked too.
+  const bool stacked = std::any_of(cameraStacks.begin(), cameraStacks.end(),
+                                   [camera](const CameraStackInfo& info) { return info.camera.Get() == camera; });
+  if (stacked || cameraDepthRecords.contains(camera->GetInstanceID()))
     throw std::invalid_argument("camera " + camera->ToString() + " is already in the stack");
   camera->renderType = Engine::CameraRenderType::Overlay;
   cameraStacks.push_back({camera, order});
