@@ -22,6 +22,17 @@ class DirectMoveTest : public CameraTest {
     return m;
   }
   CameraInertiaMover* glide() const { return cameraObject->GetComponent<CameraInertiaMover>(); }
+  // A finger that drags 40 px right per frame for `steps` frames and lets go.
+  void DragAndRelease(int steps) {
+    Input::SetTouch(0, {500.f, 1000.f});
+    Frame();
+    for (int i = 1; i <= steps; ++i) {
+      Input::SetTouch(0, {500.f + 40.f * i, 1000.f});
+      Frame();
+    }
+    Input::EndTouch(0);
+    Frame();
+  }
 };
 
 TEST_F(DirectMoveTest, TheGroundUnderTheFingerStaysUnderIt) {
@@ -129,14 +140,7 @@ TEST_F(DirectMoveTest, DisablingTheGlideGivesTheThrottleBack) {
   CameraDirectMove* move = AddMover();
   move->decelerationRate = 0.998f;
   IntervalPerf::RenderFrameIntervalEnabled = true;
-  Input::SetTouch(0, {500.f, 1000.f});
-  Frame();
-  for (int i = 1; i <= 5; ++i) {
-    Input::SetTouch(0, {500.f + 40.f * i, 1000.f});
-    Frame();
-  }
-  Input::EndTouch(0);
-  Frame();
+  DragAndRelease(5);
   ASSERT_TRUE(glide()->gliding());
   ASSERT_FALSE(IntervalPerf::RenderFrameIntervalEnabled);
   cameraObject->SetActive(false);
@@ -222,14 +226,7 @@ TEST_F(DirectMoveTest, ReleaseGlidesByEasedTweenOverTheLongestAxis) {
 
 TEST_F(DirectMoveTest, ATouchStopsTheGlideAndGivesTheThrottleBack) {
   AddMover();
-  Input::SetTouch(0, {500.f, 1000.f});
-  Frame();
-  for (int i = 1; i <= 3; ++i) {
-    Input::SetTouch(0, {500.f + 40.f * i, 1000.f});
-    Frame();
-  }
-  Input::EndTouch(0);
-  Frame();
+  DragAndRelease(3);
   ASSERT_TRUE(glide()->gliding());
   Frame();
   Frame();  // the touch ended: no finger
