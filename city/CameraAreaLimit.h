@@ -30,14 +30,21 @@ class CameraAreaLimit : public CameraMoveBase {
   void CheckInArea();
   void SetPoints(std::vector<Engine::Vector3> points) { Points = std::move(points); }
   // The total translation that moves the polygon's points inside the convex area, in one pass
-  // over the points. Throws std::invalid_argument for an area of one or two points; an empty area
-  // gives zero.
+  // over the points. The area's plane comes from its first three consecutive points that are not
+  // on one line. Throws std::invalid_argument for an area of one or two points; an empty area
+  // gives zero, and so does an area on one line, with a warning unless `quiet`.
   static Engine::Vector3 LimitPolygonInArea(const std::vector<Engine::Vector3>& polygon,
-                                            const std::vector<Engine::Vector3>& area);
+                                            const std::vector<Engine::Vector3>& area, bool quiet = false);
+  // The plane of the first consecutive triple of the area's points not on one line; false when
+  // there is none.
+  static bool AreaPlane(const std::vector<Engine::Vector3>& area, Engine::Plane& plane);
 
  protected:
   void Awake() override;
   void Update() override { CheckInArea(); }
+
+ private:
+  std::vector<Engine::Vector3> refused_;  // the last area warned about, so it is said once
 };
 
 }  // namespace Halvorn::City

@@ -10,7 +10,10 @@ void RegisterCameraAreaLimitLua() {
   Lua::Class<CameraAreaLimit>("Halvorn.City.CameraAreaLimit")
       .Base<CameraMoveBase>()
       .Method("SetPoints", &CameraAreaLimit::SetPoints)
-      .StaticMethod("LimitPolygonInArea", &CameraAreaLimit::LimitPolygonInArea)
+      .StaticMethod("LimitPolygonInArea",
+                    [](const std::vector<Engine::Vector3>& polygon, const std::vector<Engine::Vector3>& area) {
+                      return CameraAreaLimit::LimitPolygonInArea(polygon, area);
+                    })
       .Field("Points", &CameraAreaLimit::Points)
       .Method("onCameraLimited", [](CameraAreaLimit& self, const std::string& op, const Lua::Function& fn) {
         ChangeLuaHandlers(self.onCameraLimited, op, fn);
