@@ -134,6 +134,11 @@ Engine::Routine GenFogMask::FullFog(bool isfull) {
 
 void GenFogMask::OnDisable() {
   StopAllCoroutines();
+  // A fade cut short ends at its end value, or its quad would stay part-revealed for good.
+  for (const auto& obj : maskObjList) {
+    auto* renderer = obj ? obj->GetComponent<Engine::MeshRenderer>() : nullptr;
+    if (renderer && renderer->sharedMaterial) renderer->sharedMaterial->SetColor("_Color", {1.f, 0.f, 0.f, 1.f});
+  }
   quad_ref = 0;
   SetMaskCamera(false);
 }

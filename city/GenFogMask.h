@@ -48,7 +48,7 @@ class GenFogMask : public Engine::Component {
 
  protected:
   void Awake() override { FindMaskCamera(); }
-  // Stopped fades no longer count, and the mask camera goes off with them.
+  // Stopped fades end at full red and no longer count; the mask camera goes off with them.
   void OnDisable() override;
 
  private:

@@ -170,6 +170,21 @@ TEST_F(FogMaskTest, DisablingStopsFadesResetsTheCountAndTheCamera) {
   EXPECT_FALSE(camera->enabled()) << "a fresh fade ends the count at zero";
 }
 
+TEST_F(FogMaskTest, DisablingEndsEachFadeAtItsEndValue) {
+  WarFogHelper helper(mask, {4.f, 0.f, -4.f}, 1.f);
+  helper.GenFog(0.f, 0.f, 8.f, 4.f, false);
+  Frame();
+  ASSERT_NEAR(Red(6, 3), 0.25f, 1.f / 255.f);
+  mask->SetEnabled(false);
+  mask->SetEnabled(true);
+  for (int i = 0; i < 8; ++i) Frame();  // two seconds on
+  auto* renderer = mask->maskObjList[0]->GetComponent<Engine::MeshRenderer>();
+  EXPECT_EQ(renderer->sharedMaterial->GetColor("_Color").r, 1.f) << "no quad stays part-revealed";
+  helper.GenFog(0.f, 0.f, 8.f, 4.f, false);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_NEAR(Red(6, 3), 1.f, 1e-6f);
+}
+
 TEST_F(FogMaskTest, FogLevelGoesToTheFogPlane) {
   auto plane = Engine::GameObject::Create(GenFogMask::kFogPlaneName);
   auto renderer = plane->AddComponent<Engine::MeshRenderer>();
