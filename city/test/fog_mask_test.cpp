@@ -185,6 +185,14 @@ TEST_F(FogMaskTest, DisablingEndsEachFadeAtItsEndValue) {
   EXPECT_NEAR(Red(6, 3), 1.f, 1e-6f);
 }
 
+TEST_F(FogMaskTest, ARectangleFarBeyondTheViewRevealsAllOfIt) {
+  WarFogHelper helper(mask, {4.f, 0.f, -4.f}, 1.f);
+  helper.GenFog(-1e30f, -1e30f, 2e30f, 2e30f, false);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_NEAR(Red(0, 0), 1.f, 1e-6f);
+  EXPECT_NEAR(Red(6, 3), 1.f, 1e-6f);
+}
+
 TEST_F(FogMaskTest, FogLevelGoesToTheFogPlane) {
   auto plane = Engine::GameObject::Create(GenFogMask::kFogPlaneName);
   auto renderer = plane->AddComponent<Engine::MeshRenderer>();
