@@ -2,6 +2,7 @@
 
 #include "city/ReadTexture.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RawImage.h"
 
@@ -16,7 +17,9 @@ std::shared_ptr<Engine::Texture2D> MapTextureHelper::NewTexture(Engine::Color co
 
 void MapTextureHelper::Awake() {
   auto terrain = ReadTexture::Texture();
+  // Later matches override earlier ones: UI image, raw image, mesh renderer.
   std::shared_ptr<Engine::Material> material;
+  if (auto* image = gameObject()->GetComponent<Engine::UI::Image>()) material = image->material();
   if (auto* raw = gameObject()->GetComponent<Engine::RawImage>()) {
     material = raw->material;
     raw->texture = terrain;

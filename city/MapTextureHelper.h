@@ -1,7 +1,7 @@
 #pragma once
 // Hands the world terrain texture (_MainTex) and a 64-entry colour palette of its own
-// (_ColorArray, one colour per terrain type) to the material of its object: a raw image's, or
-// the mesh renderer's own instance, the latter winning. Main thread only.
+// (_ColorArray, one colour per terrain type) to the material of its object: a UI image's, a raw
+// image's, or the mesh renderer's own instance, each later one winning. Main thread only.
 #include <map>
 #include <memory>
 
