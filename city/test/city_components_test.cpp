@@ -18,7 +18,12 @@
 #include "city/PositionRecorder.h"
 #include "city/PuzzleRole.h"
 #include "city/ResourceFlyAnimConfig.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/FrameDriver.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Transform.h"
@@ -87,6 +92,42 @@ TEST_F(CityComponentsTest, BubbleDragIsNoClick) {
   EXPECT_TRUE(e.eligibleForClick);
   bubble->OnBeginDrag(e);
   EXPECT_FALSE(e.eligibleForClick);
+}
+
+// Through the stage: a bubble with a button on a canvas, pressed, dragged and released on it.
+TEST_F(CityComponentsTest, DraggingABubbleOnTheStageNeverClicksIt) {
+  struct Case {
+    const char* name;
+    bool bubble;
+    Engine::Vector2 moveTo;
+    int clicks;
+  } cases[] = {
+      {"bubble dragged", true, {90.f, 50.f}, 0},
+      {"bubble nudged below the threshold", true, {54.f, 50.f}, 1},
+      {"plain button dragged", false, {90.f, 50.f}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Engine::UI::Canvas>();
+    canvas->AddComponent<Engine::EventSystems::GraphicRaycaster>();
+    auto go = GameObject::Create("bubble");
+    go->transform()->SetParent(canvas->transform());
+    go->transform()->SetPosition({50.f, 50.f, 0.f});
+    go->AddComponent<Engine::RectTransform>()->sizeDelta = {100.f, 100.f};
+    go->AddComponent<Engine::UI::Image>();
+    int clicks = 0;
+    go->AddComponent<Engine::UI::Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    if (c.bubble) go->AddComponent<Bubble>();
+    auto events = GameObject::Create("events");
+    auto system = events->AddComponent<Engine::EventSystems::EventSystem>();
+    system->PointerDown(0, {50.f, 50.f});
+    system->PointerMove(0, c.moveTo);
+    system->PointerUp(0, c.moveTo);
+    EXPECT_EQ(clicks, c.clicks);
+    Engine::Object::DestroyImmediate(canvas);
+    Engine::Object::DestroyImmediate(events);
+  }
 }
 
 TEST_F(CityComponentsTest, PositionManagerAndHelper) {
