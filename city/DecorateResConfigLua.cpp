@@ -1,4 +1,6 @@
-// Lua surface of the decoration sprites asset.
+// Lua surface of the decoration sprites asset. Nested values read from the asset are views into
+// it, so Lua's writes reach the asset.
+#include "city/AssetViewLua.h"
 #include "city/CityLua.h"
 #include "city/DecorateResConfig.h"
 #include "platform/lua/Class.h"
@@ -6,20 +8,19 @@
 namespace Halvorn::City {
 
 void RegisterDecorateResConfigLua() {
+  using AssetViewLua::Record;
   Lua::Enum<Connection>("Halvorn.City.Connection", {{"None", 0}, {"Up", 1}, {"Down", 2}, {"Left", 4}, {"Right", 8}});
-  Lua::Class<SpritePath>("Halvorn.City.SpritePath").Constructor<>().Field("path", &SpritePath::path);
-  Lua::Class<SpriteInfo>("Halvorn.City.SpriteInfo")
-      .Constructor<>()
+  Record<SpritePath>("Halvorn.City.SpritePath").Field("path", &SpritePath::path);
+  Record<SpriteInfo>("Halvorn.City.SpriteInfo")
       .Field("spritePath", &SpriteInfo::spritePath)
       .Field("flipX", &SpriteInfo::flipX)
       .Field("flipY", &SpriteInfo::flipY);
-  Lua::Class<ResInfo>("Halvorn.City.ResInfo")
-      .Constructor<>()
-      .Field("connection", &ResInfo::connection)
-      .Field("sprite", &ResInfo::sprite);
-  Lua::Class<DecorateResConfig>("Halvorn.City.DecorateResConfig")
-      .Base<Engine::DataAsset>()
-      .Field("resources", &DecorateResConfig::resources);
+  Record<ResInfo>("Halvorn.City.ResInfo").Field("connection", &ResInfo::connection).Field("sprite", &ResInfo::sprite);
+  Lua::Class<DecorateResConfig> asset("Halvorn.City.DecorateResConfig");
+  asset.Base<Engine::DataAsset>();
+  AssetViewLua::Member(asset, "resources", &DecorateResConfig::resources, [](const DecorateResConfig& a) {
+    return AssetView<DecorateResConfig>::Of(const_cast<DecorateResConfig&>(a));
+  });
 }
 
 }  // namespace Halvorn::City

@@ -1,4 +1,6 @@
-// Lua surface of the resource fly-to animation asset.
+// Lua surface of the resource fly-to animation asset. Nested values read from the asset are
+// views into it, so Lua's writes reach the asset.
+#include "city/AssetViewLua.h"
 #include "city/CityLua.h"
 #include "city/ResourceFlyAnimConfig.h"
 #include "platform/lua/Class.h"
@@ -6,33 +8,32 @@
 namespace Halvorn {
 
 void RegisterResourceFlyAnimConfigLua() {
-  Lua::Class<BesselPoint>("Halvorn.BesselPoint")
-      .Constructor<>()
+  using AssetViewLua::Record;
+  Record<BesselPoint>("Halvorn.BesselPoint")
       .Field("ratio", &BesselPoint::ratio)
       .Field("distance", &BesselPoint::distance)
       .Method("GetPoint", &BesselPoint::GetPoint);
-  Lua::Class<ExplodeConfig>("Halvorn.ExplodeConfig")
-      .Constructor<>()
+  Record<ExplodeConfig>("Halvorn.ExplodeConfig")
       .Field("angle", &ExplodeConfig::angle)
       .Field("distance", &ExplodeConfig::distance)
       .Field("time", &ExplodeConfig::time)
       .Field("points", &ExplodeConfig::points)
       .Field("ease", &ExplodeConfig::ease)
       .Field("scale", &ExplodeConfig::scale);
-  Lua::Class<PathConfig>("Halvorn.PathConfig")
-      .Constructor<>()
+  Record<PathConfig>("Halvorn.PathConfig")
       .Field("points", &PathConfig::points)
       .Field("speed", &PathConfig::speed)
       .Field("ease", &PathConfig::ease)
       .Field("scale", &PathConfig::scale);
-  Lua::Class<LineConfig>("Halvorn.LineConfig")
-      .Constructor<>()
+  Record<LineConfig>("Halvorn.LineConfig")
       .Field("explode", &LineConfig::explode)
       .Field("waitTime", &LineConfig::waitTime)
       .Field("path", &LineConfig::path);
-  Lua::Class<ResourceFlyAnimConfig>("Halvorn.ResourceFlyAnimConfig")
-      .Base<Engine::DataAsset>()
-      .Field("lines", &ResourceFlyAnimConfig::lines);
+  Lua::Class<ResourceFlyAnimConfig> asset("Halvorn.ResourceFlyAnimConfig");
+  asset.Base<Engine::DataAsset>();
+  AssetViewLua::Member(asset, "lines", &ResourceFlyAnimConfig::lines, [](const ResourceFlyAnimConfig& a) {
+    return AssetView<ResourceFlyAnimConfig>::Of(const_cast<ResourceFlyAnimConfig&>(a));
+  });
 }
 
 }  // namespace Halvorn

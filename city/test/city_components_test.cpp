@@ -293,5 +293,54 @@ TEST(CityDataAssetTest, LuaReadsTheAssetsAndAnimatorQueries) {
   EXPECT_FLOAT_EQ(std::static_pointer_cast<ResourceFlyAnimConfig>(fly)->lines[0].waitTime, 3.f) << "written back whole";
 }
 
+TEST(CityDataAssetTest, LuaWritesThroughNestedValuesToTheAsset) {
+  Lua::RegisterEngineLua();
+  RegisterCityLua();
+  Lua::State lua;
+  std::string error;
+  auto deco = std::static_pointer_cast<DecorateResConfig>(Engine::DataAsset::Create("DecorateResConfig", nlohmann::json::parse(
+      R"({"resources": [{"connection": 1, "sprite": [{"spritePath": {"path": "deco/a"}}]}]})"), error));
+  auto fly = std::static_pointer_cast<ResourceFlyAnimConfig>(Engine::DataAsset::Create("ResourceFlyAnimConfig", nlohmann::json::parse(
+      R"({"lines": [{"waitTime": 2, "path": {"points": [{"ratio": 0.5}], "speed": 40}}, {"waitTime": 4}]})"), error));
+  ASSERT_TRUE(deco && fly) << error;
+  auto write = lua.DoString(R"lua(
+    return function(deco, fly)
+      fly.lines[1].waitTime = 5
+      fly.lines[1].path.points[1].ratio = 0.25
+      fly.lines[2].explode.time = 1.5
+      local explode = Halvorn.ExplodeConfig.New()
+      explode.angle = 30
+      fly.lines[2].explode = explode
+      deco.resources[1].sprite[1].spritePath.path = "deco/b"
+      deco.resources[1].connection = Halvorn.City.Connection.Down
+      local waits = {}
+      for i, line in ipairs(fly.lines) do waits[i] = line.waitTime end
+      local second = fly.lines[2]
+      fly.lines = { fly.lines[1] }
+      local ok, message = pcall(function() return second.waitTime end)
+      return #fly.lines, waits[1], waits[2], ok, message
+    end
+  )lua")[0].As<Lua::Function>().Call<std::vector<Lua::Value>>(deco, fly);
+  EXPECT_FLOAT_EQ(fly->lines[0].waitTime, 5.f);
+  EXPECT_FLOAT_EQ(fly->lines[0].path.points[0].ratio, 0.25f);
+  EXPECT_FLOAT_EQ(fly->lines[0].path.speed, 40.f) << "the rest stays";
+  EXPECT_EQ(deco->resources[0].sprite[0].spritePath.path, "deco/b");
+  EXPECT_EQ(deco->resources[0].connection, Connection::Down);
+  EXPECT_EQ(write[0].As<int>(), 1);
+  EXPECT_FLOAT_EQ(write[1].As<float>(), 5.f);
+  EXPECT_FLOAT_EQ(write[2].As<float>(), 4.f);
+  EXPECT_FALSE(write[3].As<bool>()) << "a view of a line that is gone";
+  EXPECT_NE(write[4].As<std::string>().find("no longer has this value"), std::string::npos) << write[4].As<std::string>();
+  // The second line's explode was replaced whole before the list shrank.
+  ASSERT_EQ(fly->lines.size(), 1u);
+
+  // A view outliving its asset's object is an error, not a read of freed memory.
+  auto keep = lua.DoString("return function(fly) return fly.lines[1] end")[0].As<Lua::Function>().Call<Lua::Value>(fly);
+  Engine::Object::DestroyImmediate(fly.get());
+  lua.Global("kept", keep);
+  auto after = lua.DoString("return pcall(function() return kept.waitTime end)");
+  EXPECT_FALSE(after[0].As<bool>());
+}
+
 }  // namespace
 }  // namespace Halvorn::City
