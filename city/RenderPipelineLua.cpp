@@ -1,13 +1,14 @@
 // Lua surface of the CPU render stand-in as the map masks use it: camera render settings, frame
 // rendering, the render features (the fog pass, the UI depth clear, the distortion passes),
 // global shader properties, materials by shader name, and textures written as PNG files into the
-// document folder (so a person can look at a mask).
+// document folder, with previews of the masks that a person can look at.
 #include <filesystem>
 #include <map>
 
 #include "city/CityLua.h"
 #include "city/FX_Disort.h"
 #include "city/FogPass.h"
+#include "city/MaskPreview.h"
 #include "city/PostDisort.h"
 #include "city/StageCameraClearDepthFeature.h"
 #include "core/AtomicFile.h"
@@ -113,7 +114,10 @@ void RegisterRenderPipelineLua() {
       .StaticMethod("CreateRenderTexture",
                     [](int width, int height, int depth) { return std::make_shared<Engine::RenderTexture>(width, height, depth); })
       .StaticMethod("SetLayerName", [](int layer, const std::string& name) { Engine::LayerMask::SetLayerName(layer, name); })
-      .StaticMethod("WritePNG", &WritePNG);
+      .StaticMethod("WritePNG", &WritePNG)
+      .StaticMethod("MaskPreview", [](const std::shared_ptr<Engine::Texture>& texture) {
+        return texture ? MaskPreview::Build(*texture) : nullptr;
+      });
 
   using G = Engine::ShaderGlobals;
   Lua::Class<Engine::Shader>("Engine.Shader")
