@@ -127,31 +127,50 @@ void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId) 
 }
 
 void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId, const std::vector<int64_t>& tiles) {
+  // With the owner grid filled (MakeAllianceBorders), an on-map neighbour is one array read.
+  const bool grid = !ownerGrid_.empty();
+  const auto self = grid ? ownerIds_.find(allianceId) : ownerIds_.end();
   for (int64_t a : tiles) {
     const int64_t neighbours[] = {a - kKeyStride, a + kKeyStride, a - 1, a + 1};
     for (int32_t dir = 1; dir <= 4; ++dir) {
-      const std::string* other = domain_cache.Find(neighbours[dir - 1]);
-      if (!other || *other != allianceId) line_cache.push_back({dir, a, allianceId});
+      const int64_t n = neighbours[dir - 1];
+      bool same;
+      if (grid && self != ownerIds_.end() && OnMap(n / kKeyStride, n % kKeyStride)) {
+        same = ownerGrid_[static_cast<size_t>(n / kKeyStride * kMapSize + n % kKeyStride)] == self->second;
+      } else {
+        const std::string* other = domain_cache.Find(n);
+        same = other && *other == allianceId;
+      }
+      if (!same) line_cache.push_back({dir, a, allianceId});
     }
   }
 }
 
 void AllianceTextureGenerate::MakeAllianceBorders() {
   line_cache.clear();
-  // One pass sorts the tiles by owner, in claim order; a scan per alliance would be quadratic.
-  // A fort's block is claimed in a row, so the owner's list is looked up only when it changes.
+  // One pass sorts the tiles by owner, in claim order, and fills the owner grid; a scan per
+  // alliance would be quadratic. A fort's block is claimed in a row, so the owner's list is
+  // looked up only when it changes.
   std::unordered_map<std::string, std::vector<int64_t>> tilesOf;
+  ownerIds_.clear();
+  ownerGrid_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
   const std::string* lastOwner = nullptr;
   std::vector<int64_t>* tiles = nullptr;
+  int32_t id = 0;
   for (const auto& [tile, owner] : domain_cache) {
     if (!lastOwner || *lastOwner != owner) {
       tiles = &tilesOf[owner];
       lastOwner = &owner;
+      id = ownerIds_.try_emplace(owner, static_cast<int32_t>(ownerIds_.size()) + 1).first->second;
     }
     tiles->push_back(tile);
+    if (OnMap(tile / kKeyStride, tile % kKeyStride))
+      ownerGrid_[static_cast<size_t>(tile / kKeyStride * kMapSize + tile % kKeyStride)] = id;
   }
   for (const auto& [alliance, one] : all_alliance)
     if (auto it = tilesOf.find(alliance); it != tilesOf.end()) MakeAllianceBorder(alliance, it->second);
+  ownerGrid_.clear();
+  ownerIds_.clear();
 }
 
 void AllianceTextureGenerate::AllianceTileRepeatV1() {

@@ -112,6 +112,9 @@ class AllianceTextureGenerate : public Engine::Component {
   void FetchPredicates();
   Lua::Function isInBlackZone_, isOutBorder_;
   std::vector<int64_t> drawn_;  // the border texels of the last drawing
+  // While MakeAllianceBorders runs: each on-map tile's owner as a number (0: none).
+  std::vector<int32_t> ownerGrid_;
+  std::unordered_map<std::string, int32_t> ownerIds_;
 };
 
 }  // namespace Halvorn::City

@@ -2,7 +2,10 @@
 // the mask texture, and what is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 #include "city/AllianceTextureGenerate.h"
 #include "city/CityLua.h"
@@ -138,6 +141,38 @@ TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
     EXPECT_EQ(gen->line_cache[i].pos, drawn[i].pos) << i;
     EXPECT_EQ(gen->line_cache[i].dir, drawn[i].dir) << i;
     EXPECT_EQ(gen->line_cache[i].AllianceId, drawn[i].AllianceId) << i;
+  }
+}
+
+// Over random territories (tiles at the map's edges included): the border pass gives the lines,
+// in the same order, that a scan of the whole territory per alliance gives.
+TEST_F(AllianceTextureTest, TheBorderPassMatchesAScanPerAllianceOnRandomTerritories) {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> alliances(1, 6), blocks(1, 12), corner(-3, 1195), side(1, 9);
+  for (int round = 0; round < 40; ++round) {
+    gen->domain_cache.Clear();
+    gen->all_alliance.Clear();
+    const int n = alliances(rng);
+    for (int a = 0; a < n; ++a) gen->all_alliance["A" + std::to_string(a)] = 1;
+    for (int b = blocks(rng); b > 0; --b) {
+      const std::string owner = "A" + std::to_string(std::uniform_int_distribution<int>(0, n - 1)(rng));
+      const int x0 = std::max(0, corner(rng) % 40), y0 = std::max(0, corner(rng) % 40), w = side(rng), h = side(rng);
+      for (int x = x0; x < std::min(x0 + w, 1200); ++x)
+        for (int y = y0; y < std::min(y0 + h, 1200); ++y) {
+          const int64_t key = int64_t{x} * 10000 + y;
+          if (!gen->domain_cache.Contains(key)) gen->domain_cache[key] = owner;
+        }
+    }
+    gen->MakeAllianceBorders();
+    const std::vector<Line> fast = gen->line_cache;
+    gen->line_cache.clear();
+    for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
+    ASSERT_EQ(fast.size(), gen->line_cache.size()) << "round " << round;
+    for (size_t i = 0; i < fast.size(); ++i) {
+      ASSERT_EQ(fast[i].pos, gen->line_cache[i].pos) << i;
+      ASSERT_EQ(fast[i].dir, gen->line_cache[i].dir) << i;
+      ASSERT_EQ(fast[i].AllianceId, gen->line_cache[i].AllianceId) << i;
+    }
   }
 }
 
