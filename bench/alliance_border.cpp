@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "city/AllianceTextureGenerate.h"
+#include "city/masks/AllianceTextureGenerate.h"
 #include "platform/engine/GameObject.h"
 
 namespace {

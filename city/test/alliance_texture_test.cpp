@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "city/AllianceTextureGenerate.h"
+#include "city/masks/AllianceTextureGenerate.h"
 #include "city/CityLua.h"
 #include "luaenv/LuaModule.h"
 #include "platform/engine/FrameDriver.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "city/CameraAreaLimit.h"
-#include "city/CameraDirectMove.h"
-#include "city/CameraMaxDepth.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraDirectMove.h"
+#include "city/camera/CameraMaxDepth.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/EngineLog.h"
 

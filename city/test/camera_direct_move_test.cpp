@@ -1,7 +1,7 @@
 // Drag-to-pan and the glide after release, driven by scripted touches and mouse frame by frame.
 #include <cmath>
 
-#include "city/CameraDirectMove.h"
+#include "city/camera/CameraDirectMove.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/Time.h"
 

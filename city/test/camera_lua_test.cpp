@@ -1,11 +1,11 @@
 // The Lua surfaces of the city camera as scripts use them.
 #include <memory>
 
-#include "city/CameraAreaLimit.h"
-#include "city/CameraConfig.h"
-#include "city/CameraDirectMove.h"
-#include "city/CameraLua.h"
-#include "city/CameraMoveConfig.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraConfig.h"
+#include "city/camera/CameraDirectMove.h"
+#include "city/camera/CameraLua.h"
+#include "city/camera/CameraMoveConfig.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/lua/State.h"

@@ -1,7 +1,7 @@
 // The overlay camera stack: order through adds and removes, depths given back.
 #include <stdexcept>
 
-#include "city/CameraStackManager.h"
+#include "city/camera/CameraStackManager.h"
 #include "city/test/CameraFixture.h"
 
 namespace Halvorn::CityTest {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "city/CityLua.h"
-#include "city/DepthForCamera.h"
+#include "city/grid/DepthForCamera.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"

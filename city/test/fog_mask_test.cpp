@@ -5,13 +5,13 @@
 
 #include <stdexcept>
 
-#include "city/CameraAreaLimit.h"
+#include "city/camera/CameraAreaLimit.h"
 #include "city/test/FogFixture.h"
-#include "city/CameraLua.h"
+#include "city/camera/CameraLua.h"
 #include "city/CityLua.h"
-#include "city/FogCameraParams.h"
-#include "city/GenFogMask.h"
-#include "city/WarFogHelper.h"
+#include "city/masks/FogCameraParams.h"
+#include "city/masks/GenFogMask.h"
+#include "city/masks/WarFogHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/LayerMask.h"

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "city/MapTextureHelper.h"
-#include "city/ReadTexture.h"
-#include "city/SmallMapCoord.h"
+#include "city/masks/MapTextureHelper.h"
+#include "city/masks/ReadTexture.h"
+#include "city/masks/SmallMapCoord.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshRenderer.h"

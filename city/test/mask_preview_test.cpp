@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "city/MaskPreview.h"
+#include "city/masks/MaskPreview.h"
 #include "platform/render/RenderTexture.h"
 
 namespace Halvorn::City {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "city/PolygonSplit.h"
+#include "city/grid/PolygonSplit.h"
 
 namespace Halvorn::City {
 namespace {
