@@ -150,5 +150,20 @@ TEST_F(CameraLuaTest, TheOverlayStackFromLua) {
   EXPECT_EQ(r[4].As<float>(), 5.f);
 }
 
+TEST_F(CameraLuaTest, LuaCannotStackACameraTwice) {
+  auto r = lua.DoString(R"(
+    local base = Engine.GameObject.New("base")
+    local stack = base:AddComponent("Halvorn.CameraStackManager")
+    local ov = Engine.GameObject.New("ov"):AddComponent("Engine.Camera")
+    stack:AddCamera(ov, 5)
+    local wrongOrder = stack:RemoveCamera(ov, 4)
+    local added = pcall(function() stack:AddCamera(ov, 7) end)
+    return wrongOrder, added, #base:GetComponent("Engine.Camera").cameraStack
+  )");
+  EXPECT_FALSE(r[0].As<bool>());
+  EXPECT_FALSE(r[1].As<bool>()) << "still stacked at 5";
+  EXPECT_EQ(r[2].As<int>(), 1);
+}
+
 }  // namespace
 }  // namespace Halvorn::CityTest
