@@ -346,7 +346,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (object.className() == ScriptedNotificationPlugin::kActionClass)
     return notifications_.CallAction(object.id(), method, args, kind);
   if (ScriptedDevice::Owns(object.className())) {
-    calls_.push_back({object.className() + "." + method, args});
+    Record(object.className() + "." + method, args);
     return device_.Call(object.id(), object.className(), method, args, kind, [this](const std::string& c) { return Make(c); });
   }
   const Method* m = FindMethod(method, static_cast<int>(args.size()));
@@ -356,8 +356,9 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (m->kind != kind)
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
-  calls_.push_back({method, args});
+  Record(method, args);
   Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  if (auto t = throws_.find(method); t != throws_.end()) throw JavaException(t->second);
   if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
   if (method == "startActivity") {
     device_.StartActivity(args);
@@ -371,6 +372,11 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (kind == JavaKind::Void) return {};
   auto it = results_.find(method);
   return it != results_.end() ? it->second : DefaultResult(method);
+}
+
+void ScriptedNativeSdk::Record(std::string method, const JavaArgs& args) {
+  calls_.push_back({std::move(method), args});
+  while (calls_.size() > kKeptCalls) calls_.pop_front();
 }
 
 void ScriptedNativeSdk::Release(int64_t id) {
@@ -481,6 +487,7 @@ void ScriptedNativeSdk::DeliverDue() {
 
 void ScriptedNativeSdk::Reset() {
   calls_.clear();
+  throws_.clear();
   results_.clear();
   policies_.clear();
   pending_.clear();
@@ -494,6 +501,29 @@ std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const st
   for (const auto& c : calls_)
     if (c.method == method) out.push_back(c);
   return out;
+}
+
+}  // namespace Android
+
+namespace Android {
+
+std::optional<AnswerPolicy> AnswerPolicy::Parse(const std::string& text) {
+  const size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  if (colon != std::string::npos && arg.empty()) return std::nullopt;
+  if (name == "failure") return Failure(arg.empty() ? std::string("40001") : arg);
+  if (name == "after") {
+    if (arg.empty() || arg.size() > 6 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return After(std::stoi(arg));
+  }
+  if (!arg.empty()) return std::nullopt;
+  if (name == "success") return Success();
+  if (name == "cancel") return Cancel();
+  if (name == "none") return NoAnswer();
+  if (name == "malformed") return Malformed();
+  if (name == "duplicate") return Duplicate();
+  return std::nullopt;
 }
 
 }  // namespace Android

@@ -9,7 +9,7 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. A payment success carries the game's order id
+// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment success carries the game's order id
 // ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped. Each
 // call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
 // The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
@@ -52,6 +52,11 @@ struct AnswerPolicy {
   static AnswerPolicy Duplicate() {
     return With(Outcome::Success, [](auto& p) { p.copies = 2; });
   }
+  // A policy by name, as a tester writes it: "success", "failure" or "failure:CODE", "cancel",
+  // "none", "malformed", "duplicate", "after:N". Anything else: nullopt.
+  static std::optional<AnswerPolicy> Parse(const std::string& text);
+  // The names Parse knows, for a usage text.
+  static const char* Names() { return "success, failure[:CODE], cancel, none, malformed, duplicate, after:N"; }
 
  private:
   template <class F = void (*)(AnswerPolicy&)>
@@ -73,6 +78,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   };
   // The code of a successful answer.
   static constexpr const char* kCodeValid = "20000";
+  // How many of the latest calls are kept; older ones are forgotten.
+  static constexpr size_t kKeptCalls = 4096;
 
   // The process's scripted SDK, the default Java runtime.
   static std::shared_ptr<ScriptedNativeSdk> Shared();
@@ -95,12 +102,16 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Every method name the activity has, sorted.
   static std::vector<std::string> MethodNames();
 
-  const std::vector<RecordedCall>& Calls() const { return calls_; }
+  // The latest calls (at most kKeptCalls), oldest first.
+  const std::deque<RecordedCall>& Calls() const { return calls_; }
   std::vector<RecordedCall> CallsTo(const std::string& method) const;
   void ClearCalls() { calls_.clear(); }
 
   void SetResult(const std::string& method, JavaValue value) { results_[method] = std::move(value); }
   void SetPolicy(const std::string& method, AnswerPolicy policy) { policies_[method] = std::move(policy); }
+  // From now on the activity's method throws JavaException with this text, as a Java method
+  // that fails does (the call is still recorded).
+  void SetThrows(const std::string& method, std::string exception) { throws_[method] = std::move(exception); }
   // Queues an answer of the caller's own making, delivered `afterFrames` frames from now.
   void SendAnswer(std::string text, int afterFrames = 1);
   // The scene object that answers go to ("setListenerObjectName").
@@ -130,8 +141,10 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   JavaValue DefaultResult(const std::string& method) const;
   void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
+  void Record(std::string method, const JavaArgs& args);
 
-  std::vector<RecordedCall> calls_;
+  std::deque<RecordedCall> calls_;
+  std::map<std::string, std::string> throws_;
   std::map<std::string, JavaValue> results_;
   std::map<std::string, AnswerPolicy> policies_;
   std::deque<Pending> pending_;

@@ -91,6 +91,14 @@ TEST_F(SdkModelTest, LoginInfoSetsTheAccountId) {
   EXPECT_EQ(SdkModel::LoginInfo(), R"({"other":1})");
   SdkModel::SetLoginInfo(R"({"data":{"account_id":42}})");
   EXPECT_EQ(SdkModel::AccountId, "42");
+  // Only texts and numbers are ids.
+  for (const char* bad : {R"({"data":{"account_id":{"x":1}}})", R"({"data":{"account_id":true}})",
+                          R"({"data":{"account_id":[1]}})"}) {
+    SCOPED_TRACE(bad);
+    SdkModel::SetLoginInfo(bad);
+    EXPECT_EQ(SdkModel::AccountId, "42");
+  }
+  EXPECT_EQ(log.Count("SdkModel: the login's account id is neither a text nor a number"), 3);
 }
 
 TEST_F(SdkModelTest, LuaSurfaceAndStateOutlivesTheComponent) {
