@@ -202,10 +202,10 @@ void InitSdk::InstallNetAnalytics() {
   NetAnalytics::AFTrackSocketError = &AFTrackSocketError;
 }
 
-std::shared_ptr<Engine::Texture2D> InitSdk::GetTexture(const std::string& content) {
+std::shared_ptr<UIPackage::NTexture> InitSdk::GetTexture(const std::string& content) {
   return CustomHead::GetTexture(content);
 }
-std::shared_ptr<Engine::Texture2D> InitSdk::CreateTexture(const std::string& content, int32_t w, int32_t h) {
+std::shared_ptr<UIPackage::NTexture> InitSdk::CreateTexture(const std::string& content, int32_t w, int32_t h) {
   return CustomHead::CreateTexture(content, w, h);
 }
 

@@ -364,6 +364,10 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
     device_.StartActivity(args);
     return {};
   }
+  if (method == "doLogin") {
+    Relay(args);
+    return {};
+  }
   if (method == "setListenerObjectName") {
     if (auto* name = std::get_if<std::string>(&args[0])) listener_ = *name;
     return {};
@@ -454,11 +458,32 @@ void ScriptedNativeSdk::Answer(const std::string& method, const JavaArgs& args) 
   for (int i = 0; i < std::max(1, policy.copies); ++i) SendAnswer(text, frames + i);
 }
 
+void ScriptedNativeSdk::Relay(const JavaArgs& args) {
+  const auto* text = std::get_if<std::string>(&args.at(0));
+  auto request = nlohmann::ordered_json::parse(text ? *text : std::string(), nullptr, false);
+  if (!request.is_object() || !request.contains("luaFun") || !request["luaFun"].is_string()) return;
+  auto p = policies_.find("doLogin");
+  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return;
+  nlohmann::ordered_json answer;
+  answer["luaFun"] = request["luaFun"];
+  if (policy.outcome == AnswerPolicy::Outcome::Failure) {
+    answer["code"] = policy.failureCode;
+  } else {
+    answer["code"] = kCodeValid;
+    answer["data"] = {{"account_id", kRelayAccount}};
+  }
+  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), answer.dump(), true});
+}
+
 void ScriptedNativeSdk::SendAnswer(std::string text, int afterFrames) {
-  const int64_t due = Engine::Time::frameCount + std::max(1, afterFrames);
-  auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
+  Queue({Engine::Time::frameCount + std::max(1, afterFrames), std::move(text)});
+}
+
+void ScriptedNativeSdk::Queue(Pending pending) {
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueFrame,
                              [](int64_t d, const Pending& p) { return d < p.dueFrame; });
-  pending_.insert(at, Pending{due, std::move(text)});
+  pending_.insert(at, std::move(pending));
   EnsurePump();
 }
 
@@ -475,14 +500,17 @@ void ScriptedNativeSdk::EnsurePump() {
 
 void ScriptedNativeSdk::DeliverDue() {
   // Answers delivered now may queue new ones; those wait for a later frame.
-  std::vector<std::string> due;
+  std::vector<Pending> due;
   while (!pending_.empty() && pending_.front().dueFrame <= Engine::Time::frameCount) {
-    due.push_back(std::move(pending_.front().text));
+    due.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
-  // Without a listener the SDK has nobody to answer.
-  if (listener_.empty()) return;
-  for (const std::string& text : due) NativeMessage::Send(listener_, "HalvNativeBack", text);
+  for (const Pending& d : due) {
+    if (d.relay)
+      NativeMessage::Send(kRelayObject, "JavaCallLua", d.text);
+    else if (!listener_.empty())  // without a listener the SDK has nobody to answer
+      NativeMessage::Send(listener_, "HalvNativeBack", d.text);
+  }
 }
 
 void ScriptedNativeSdk::Reset() {

@@ -10,7 +10,10 @@
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
 // frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment success carries the game's order id
-// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped. Each
+// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped.
+// The login relay's "doLogin" with a JSON object naming a "luaFun" is answered a frame later by
+// the message "JavaCallLua" to the "SdkModel" scene object: {"luaFun", "code", "data":
+// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each
 // call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
 // The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
 // classes of the device services (ScriptedDevice) are part of this runtime.
@@ -114,6 +117,9 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   void SetThrows(const std::string& method, std::string exception) { throws_[method] = std::move(exception); }
   // Queues an answer of the caller's own making, delivered `afterFrames` frames from now.
   void SendAnswer(std::string text, int afterFrames = 1);
+  // The login relay's object and the account id its answers carry.
+  static constexpr const char* kRelayObject = "SdkModel";
+  static constexpr const char* kRelayAccount = "scripted-account-0001";
   // The scene object that answers go to ("setListenerObjectName").
   const std::string& ListenerObjectName() const { return listener_; }
   size_t PendingAnswers() const { return pending_.size(); }
@@ -137,11 +143,14 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   struct Pending {
     int64_t dueFrame;
     std::string text;
+    bool relay = false;  // a login relay message to "SdkModel", not an answer to the listener
   };
   JavaValue DefaultResult(const std::string& method) const;
   void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
   void Record(std::string method, const JavaArgs& args);
+  void Relay(const JavaArgs& args);
+  void Queue(Pending pending);
 
   std::deque<RecordedCall> calls_;
   std::map<std::string, std::string> throws_;

@@ -228,3 +228,35 @@ TEST_F(ScriptedNativeSdkTest, PoliciesByName) {
 
 }  // namespace
 }  // namespace Android
+
+namespace Android {
+namespace {
+
+class Relay : public Engine::Component, public NativeMessageReceiver {
+ public:
+  std::vector<std::string> got;
+  bool OnNativeMessage(const std::string& method, const std::string& message) override {
+    if (method != "JavaCallLua") return false;
+    got.push_back(message);
+    return true;
+  }
+};
+
+TEST_F(ScriptedNativeSdkTest, TheLoginRelayAnswersToSdkModel) {
+  auto relay = Engine::GameObject::Create(ScriptedNativeSdk::kRelayObject)->AddComponent<Relay>();
+  activity_.Call("doLogin", {std::string(R"({"luaFun":"OnRelay","t":1})")});
+  activity_.Call("doLogin", {std::string("no luaFun")});
+  EXPECT_TRUE(relay->got.empty());
+  driver_.Step(1.0 / 30);
+  ASSERT_EQ(relay->got.size(), 1u);
+  EXPECT_EQ(relay->got[0], R"({"luaFun":"OnRelay","code":"20000","data":{"account_id":"scripted-account-0001"}})");
+  EXPECT_TRUE(receiver_->got.empty());  // not an answer to the listener
+  sdk_->SetPolicy("doLogin", AnswerPolicy::Failure("40009"));
+  activity_.Call("doLogin", {std::string(R"({"luaFun":"OnRelay"})")});
+  driver_.Step(1.0 / 30);
+  ASSERT_EQ(relay->got.size(), 2u);
+  EXPECT_EQ(relay->got[1], R"({"luaFun":"OnRelay","code":"40009"})");
+}
+
+}  // namespace
+}  // namespace Android
