@@ -14,9 +14,10 @@ namespace {
 
 class Receiver : public Engine::Component, public NativeMessageReceiver {
  public:
+  std::string accepts = "HalvNativeBack";
   std::vector<std::string> got;
   bool OnNativeMessage(const std::string& method, const std::string& message) override {
-    if (method != "HalvNativeBack") return false;
+    if (method != accepts) return false;
     got.push_back(message);
     return true;
   }
@@ -232,18 +233,9 @@ TEST_F(ScriptedNativeSdkTest, PoliciesByName) {
 namespace Android {
 namespace {
 
-class Relay : public Engine::Component, public NativeMessageReceiver {
- public:
-  std::vector<std::string> got;
-  bool OnNativeMessage(const std::string& method, const std::string& message) override {
-    if (method != "JavaCallLua") return false;
-    got.push_back(message);
-    return true;
-  }
-};
-
 TEST_F(ScriptedNativeSdkTest, TheLoginRelayAnswersToSdkModel) {
-  auto relay = Engine::GameObject::Create(ScriptedNativeSdk::kRelayObject)->AddComponent<Relay>();
+  auto relay = Engine::GameObject::Create(ScriptedNativeSdk::kRelayObject)->AddComponent<Receiver>();
+  relay->accepts = "JavaCallLua";
   activity_.Call("doLogin", {std::string(R"({"luaFun":"OnRelay","t":1})")});
   activity_.Call("doLogin", {std::string("no luaFun")});
   EXPECT_TRUE(relay->got.empty());
