@@ -325,7 +325,15 @@ JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std:
   throw JavaException("NoSuchMethodError: " + className + "." + method);
 }
 
+JavaObjectRef ScriptedNativeSdk::NewProxy(std::shared_ptr<AndroidJavaProxy> proxy) {
+  if (!proxy) throw JavaException("NullPointerException: no proxy");
+  auto object = Make(proxy->interfaceName());
+  proxies_[object->id()] = std::move(proxy);
+  return object;
+}
+
 JavaObjectRef ScriptedNativeSdk::New(const std::string& className, const JavaArgs& args) {
+  if (className == kAdIdFetcherClass && args.empty()) return Make(className);
   if (ScriptedDevice::Owns(className)) {
     auto object = Make(className);
     if (!device_.New(object->id(), className, args))
@@ -345,6 +353,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
   if (object.className() == ScriptedNotificationPlugin::kActionClass)
     return notifications_.CallAction(object.id(), method, args, kind);
+  if (object.className() == kAdIdFetcherClass) return CallFetcher(method, args, kind);
   if (ScriptedDevice::Owns(object.className())) {
     Record(object.className() + "." + method, args);
     return device_.Call(object.id(), object.className(), method, args, kind, [this](const std::string& c) { return Make(c); });
@@ -385,6 +394,7 @@ void ScriptedNativeSdk::Record(std::string method, const JavaArgs& args) {
 
 void ScriptedNativeSdk::Release(int64_t id) {
   live_.erase(id);
+  proxies_.erase(id);
   notifications_.Release(id);
   device_.Release(id);
 }
@@ -458,6 +468,25 @@ void ScriptedNativeSdk::Answer(const std::string& method, const JavaArgs& args) 
   for (int i = 0; i < std::max(1, policy.copies); ++i) SendAnswer(text, frames + i);
 }
 
+JavaValue ScriptedNativeSdk::CallFetcher(const std::string& method, const JavaArgs& args, JavaKind kind) {
+  const JavaObjectRef* callback = args.size() == 1 ? std::get_if<JavaObjectRef>(&args[0]) : nullptr;
+  if (method != "requestAdvertisingId" || kind != JavaKind::Void || !callback)
+    throw JavaException(std::string("NoSuchMethodError: ") + kAdIdFetcherClass + "." + method);
+  auto proxy = *callback ? proxies_.find((*callback)->id()) : proxies_.end();
+  if (proxy == proxies_.end() || proxy->second->interfaceName() != kAdIdCallbackInterface)
+    throw JavaException(std::string("ClassCastException: the callback is not a ") + kAdIdCallbackInterface);
+  Record(std::string(kAdIdFetcherClass) + "." + method, args);
+  auto p = policies_.find(method);
+  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return {};
+  auto r = results_.find("getAdId");
+  const JavaValue adid = r != results_.end() ? r->second : DefaultResult("getAdId");
+  // The callback object stays alive until it is answered.
+  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), {}, false,
+         [target = proxy->second, keep = *callback, adid] { target->Invoke("onResult", {adid}); }});
+  return {};
+}
+
 void ScriptedNativeSdk::Relay(const JavaArgs& args) {
   const auto* text = std::get_if<std::string>(&args.at(0));
   auto request = nlohmann::ordered_json::parse(text ? *text : std::string(), nullptr, false);
@@ -506,7 +535,9 @@ void ScriptedNativeSdk::DeliverDue() {
     pending_.pop_front();
   }
   for (const Pending& d : due) {
-    if (d.relay)
+    if (d.call)
+      d.call();
+    else if (d.relay)
       NativeMessage::Send(kRelayObject, "JavaCallLua", d.text);
     else if (!listener_.empty())  // without a listener the SDK has nobody to answer
       NativeMessage::Send(listener_, "HalvNativeBack", d.text);

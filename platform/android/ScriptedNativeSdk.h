@@ -20,6 +20,7 @@
 // Main thread only.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,7 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) override;
   JavaValue GetField(const JavaHandle& object, const std::string& field, JavaKind kind) override;
   JavaObjectRef New(const std::string& className, const JavaArgs& args) override;
+  JavaObjectRef NewProxy(std::shared_ptr<AndroidJavaProxy> proxy) override;
   void Release(int64_t id) override;
 
   // The local-notification plugin's classes live in the same runtime.
@@ -117,6 +119,11 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   void SetThrows(const std::string& method, std::string exception) { throws_[method] = std::move(exception); }
   // Queues an answer of the caller's own making, delivered `afterFrames` frames from now.
   void SendAnswer(std::string text, int afterFrames = 1);
+  // The SDK's advertising-id fetcher: "requestAdvertisingId" with a proxy of the callback
+  // interface is answered a frame later by the proxy's "onResult" with the advertising id
+  // (getAdId's result); policy "none" on "requestAdvertisingId": no answer.
+  static constexpr const char* kAdIdFetcherClass = "com.halvorn.sdk.AdvertisingIdFetcher";
+  static constexpr const char* kAdIdCallbackInterface = "com.halvorn.sdk.AdvertisingIdPluginCallback";
   // The login relay's object and the account id its answers carry.
   static constexpr const char* kRelayObject = "SdkModel";
   static constexpr const char* kRelayAccount = "scripted-account-0001";
@@ -144,12 +151,14 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
     int64_t dueFrame;
     std::string text;
     bool relay = false;  // a login relay message to "SdkModel", not an answer to the listener
+    std::function<void()> call;  // a call into a proxy instead of a message
   };
   JavaValue DefaultResult(const std::string& method) const;
   void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
   void Record(std::string method, const JavaArgs& args);
   void Relay(const JavaArgs& args);
+  JavaValue CallFetcher(const std::string& method, const JavaArgs& args, JavaKind kind);
   void Queue(Pending pending);
 
   std::deque<RecordedCall> calls_;
@@ -159,6 +168,7 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   std::deque<Pending> pending_;
   std::string listener_;
   std::map<int64_t, std::string> live_;
+  std::map<int64_t, std::shared_ptr<AndroidJavaProxy>> proxies_;
   int64_t nextId_ = 1;
   JavaObjectRef activity_;
   bool pumpMade_ = false;
