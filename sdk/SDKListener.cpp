@@ -142,11 +142,7 @@ void SDKListener::HalvNativeBack(const std::string& result) {
   const bool failed = code != CODE_VALID && !eventWhiteList.count(eventName);
   // Each step runs on its own: an error in one Lua handler does not stop the next step or answer.
   auto guarded = [&](const char* step, const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      Halvorn::Log::Error("SDKListener: {0} of {1} failed: {2}", step, eventName, e.what());
-    }
+    SideEffect(std::string(step) + " of " + eventName, f);
   };
   if (failed) guarded("onErrorResult", [&] { onErrorResult(eventName, code, Text(j, "message"), result); });
   if (failed) {
@@ -178,7 +174,7 @@ void SDKListener::Raise(const std::string& luaEvent, const std::string& text) {
   Halvorn::XLuaEvent::CallEvent(luaEvent, text);
 }
 
-void SDKListener::SideEffect(const char* what, const std::function<void()>& run) {
+void SDKListener::SideEffect(const std::string& what, const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {

@@ -95,8 +95,8 @@ class SDKListener : public HalvornSDKListener {
  private:
   // A payment success not seen before; remembers it.
   bool FirstDelivery(const std::string& result);
-  // Runs a handler's side effect; an error is logged and the handler goes on.
-  static void SideEffect(const char* what, const std::function<void()>& run);
+  // Runs one step of an answer (a handler, a side effect); an error is logged and the caller goes on.
+  static void SideEffect(const std::string& what, const std::function<void()>& run);
   // Raises a Lua event with one text; a Lua error is logged, not thrown.
   void Raise(const std::string& luaEvent, const std::string& text);
 
