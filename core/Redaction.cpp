@@ -29,7 +29,7 @@ std::string MaskUserInfo(const std::string& text) {
   size_t from = 0;
   for (size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", from)) {
     const size_t start = scheme + 3;
-    const size_t end = text.find_first_of("/?#", start);
+    const size_t end = text.find_first_of("/?# \t\r\n\"'", start);  // the authority ends there
     const size_t at = text.rfind('@', end == std::string::npos ? std::string::npos : end);
     out += text.substr(from, start - from);
     if (at != std::string::npos && at >= start && (end == std::string::npos || at < end)) {

@@ -21,6 +21,7 @@ TEST(RedactionTest, TextMasksEveryCredentialName) {
       {"https://user:pass@g/p?q=1", "https://***@g/p?q=1"},
       {"see http://a:b@h1/x and ftp://c@h2", "see http://***@h1/x and ftp://***@h2"},
       {"mail me: a@b.c", "mail me: a@b.c"},
+      {"see http://h1 or write to a@b.c", "see http://h1 or write to a@b.c"},
       {"https://g/p?Credential=c&sign=s&v=2", "https://g/p?Credential=***&sign=***&v=2"},
       {"plain text", "plain text"},
       {"", ""},
