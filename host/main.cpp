@@ -53,6 +53,12 @@ std::optional<Halvorn::LogLevel> ParseLevel(const std::string& s) {
   return std::nullopt;
 }
 
+// Standard output: the log and, unless --quiet, the loading screen's bar below it.
+Host::LoadingDisplay& Display() {
+  static auto* display = new Host::LoadingDisplay(STDOUT_FILENO);  // log lines may come at exit
+  return *display;
+}
+
 void PrintEngineLog(const std::string& message, const std::string& stackTrace, Engine::LogType type) {
   const char* tag = "";
   switch (type) {
@@ -65,8 +71,7 @@ void PrintEngineLog(const std::string& message, const std::string& stackTrace, E
   std::string line = tag + message;
   if (type == Engine::LogType::Exception && !stackTrace.empty()) line += "\n" + stackTrace;
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  Display().Print(line);
 }
 
 // The --seconds budget is wall-clock time. It also ends a Lua call still running when it is
@@ -157,12 +162,11 @@ int main(int argc, char** argv) {
   if (opt.gate) Halvorn::GateConfig::SetValue("Gate", *opt.gate);
   if (opt.cdn) Halvorn::GateConfig::SetValue("Hotupdate", *opt.cdn);
 
-  static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
   if (!opt.quiet)
     Halvorn::HULoading::Changed = [] {
       using Halvorn::HULoading;
       std::cout.flush();  // the log lines written so far come first
-      loadingDisplay.Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
+      Display().Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
       std::string title, content;
       std::vector<std::string> buttons;
       if (auto alert = HULoading::CurrentAlert()) {
@@ -174,7 +178,7 @@ int main(int argc, char** argv) {
                                             alert->m_btnClose.get()})
           if (b && b->visible()) buttons.push_back(b->title().empty() ? "x" : b->title());
       }
-      loadingDisplay.ShowAlert(title, content, buttons);
+      Display().ShowAlert(title, content, buttons);
     };
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {
@@ -233,7 +237,11 @@ int main(int argc, char** argv) {
     }
   }
   Halvorn::LuaFileWatcher::DisposeWatcher();
-  std::printf("halvorn-app: stopped after %ld frames (%.2f s game time)\n", frame, Engine::Time::time);
+  char stopped[96];
+  std::snprintf(stopped, sizeof stopped, "halvorn-app: stopped after %ld frames (%.2f s game time)", frame,
+                Engine::Time::time);
+  std::cout.flush();
+  Display().Print(stopped);
   Engine::FrameDriver::Reset();
   Engine::PlayerPrefs::Close();
   return 0;

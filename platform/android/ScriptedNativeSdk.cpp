@@ -357,7 +357,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
   calls_.push_back({method, args});
-  Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  Engine::EngineLog::LogDebug("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
   if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
   if (method == "startActivity") {
     device_.StartActivity(args);
