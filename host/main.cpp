@@ -27,6 +27,7 @@
 #include "media/AudioManager.h"
 #include "net/NetworkManager.h"
 #include "platform/android/AssetHelper.h"
+#include "platform/android/ScriptedNativeSdk.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
@@ -40,6 +41,7 @@
 #include "sdk/InitSdk.h"
 #include "sdk/NotifyMgr.h"
 #include "sdk/SDKListener.h"
+#include "sdk/SdkModel.h"
 
 namespace {
 
@@ -52,6 +54,17 @@ std::optional<Halvorn::LogLevel> ParseLevel(const std::string& s) {
     if (s == name) return level;
   return std::nullopt;
 }
+
+// Main's start picks the log level of its build; a level asked for on the command line wins right
+// after it, in the same frame (components start in the order they were added).
+class AskedLogLevel : public Engine::Component {
+ public:
+  explicit AskedLogLevel(Halvorn::LogLevel level) : level_(level) {}
+  void Start() override { Halvorn::Log::LogLevel = level_; }
+
+ private:
+  Halvorn::LogLevel level_;
+};
 
 // Standard output: the log and, unless --quiet, the loading screen's bar below it.
 Host::LoadingDisplay& Display() {
@@ -144,6 +157,7 @@ int main(int argc, char** argv) {
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  if (level) Halvorn::Log::LogLevel = *level;  // from the first component on
   Halvorn::Log::EchoErrorsToStdout = false;  // the sink prints every error line already
   // The settings live in this store: losing it is said where the user sees it.
   if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
@@ -180,6 +194,16 @@ int main(int argc, char** argv) {
       }
       Display().ShowAlert(title, content, buttons);
     };
+  // The scripted native SDK answers as the tester asked.
+  for (const auto& [method, policy] : opt.sdkAnswers)
+    Android::ScriptedNativeSdk::Shared()->SetPolicy(method, *Android::AnswerPolicy::Parse(policy));
+  // The hooks between the layers, before any first-scene component is created or started: the
+  // SDK's start-up request on the first frame already reads the gate's pre-release switch.
+  Halvorn::Main::InstallLayerHooks();
+  // The login relay: the native side's messages to "SdkModel" reach Lua through it.
+  auto relay = Engine::GameObject::Create("SdkModel");
+  Engine::Object::DontDestroyOnLoad(relay.Get());
+  relay->AddComponent<halvornsdk::SdkModel>();
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {
     auto runner = root->AddComponent<Halvorn::LuaTest>();
@@ -193,6 +217,7 @@ int main(int argc, char** argv) {
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }
+  if (level) root->AddComponent<AskedLogLevel>(*level);
 
   long frame = 0;
   if (opt.seconds)
@@ -224,7 +249,6 @@ int main(int argc, char** argv) {
         Halvorn::Log::LogException(e);
       }
     }
-    if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
     if (Halvorn::Main::StartError) {
       std::cerr << "halvorn-app: start-up failed: " << *Halvorn::Main::StartError << "\n";
       Engine::FrameDriver::Reset();
