@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Util.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/net/test/support/LoopbackServer.h"
 #include "tools/devserver/GateServer.h"
 
@@ -142,10 +143,37 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+  // The SDK's start-up request on the first frame reads the packaged configuration: the folders
+  // and the search strategy are set before it.
+  for (const char* line : {"the configuration bundle confs could not be loaded", "Load host_config.json error."})
+    EXPECT_EQ(r.output.find(line), std::string::npos) << "unexpected: " << line << "\n" << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
+  // Beside each mask a preview a person can look at: opaque, larger, and not blank.
+  for (const char* mask : {"alliance", "terrain", "fog_mask"}) {
+    SCOPED_TRACE(mask);
+    auto read = [&](const std::string& name, Engine::Texture2D& t) {
+      std::ifstream in(data + "/masks/" + name, std::ios::binary);
+      std::string error;
+      EXPECT_TRUE(t.LoadImage(std::string(std::istreambuf_iterator<char>(in), {}), error)) << name << ": " << error;
+    };
+    Engine::Texture2D image, preview;
+    read(std::string(mask) + ".png", image);
+    read(std::string(mask) + "_preview.png", preview);
+    ASSERT_GT(preview.width(), 0);
+    bool opaque = true, lit = false;
+    for (int y = 0; y < preview.height(); y += 3)
+      for (int x = 0; x < preview.width(); x += 3) {
+        const uint32_t px = preview.GetPixel32(x, y);
+        opaque = opaque && (px & 0xffu) == 0xffu;
+        lit = lit || (px >> 8) != 0;
+      }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(lit);
+    EXPECT_GE(preview.width() * preview.height(), image.width() * image.height() / 16) << "cropped, but enlarged";
+  }
 }
 
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
