@@ -1,22 +1,51 @@
 #include "media/WwiseAudioModule.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
+#include <string>
 
-#include "media/UIButtonSounds.h"
 #include "media/WwiseDefine.h"
 #include "media/WwiseManager.h"
+#include "platform/ui/GButton.h"
 
 namespace Halvorn {
 
 namespace {
 WwiseManager& M() { return WwiseManager::Instance(); }
 int32_t Signed(uint32_t playingId) { return std::bit_cast<int32_t>(playingId); }
+
+using NamedHook = void (*)(const std::string&);
+using DefaultHook = void (*)();
+using UIPackage::GButton;
+
+bool IsNamedHandler(const std::function<void(const std::string&)>& f) {
+  const NamedHook* target = f.target<NamedHook>();
+  return target && *target == &WwiseAudioModule::PlayButtonSE;
+}
+bool IsDefaultHandler(const std::function<void()>& f) {
+  const DefaultHook* target = f.target<DefaultHook>();
+  return target && *target == &WwiseAudioModule::PlayButtonDefaultSE;
+}
 }  // namespace
+
+WwiseAudioModule::~WwiseAudioModule() {
+  if (!installedHandlers_) return;
+  std::erase_if(GButton::playSoundByName, IsNamedHandler);
+  std::erase_if(GButton::playDefaultSound, IsDefaultHandler);
+}
 
 void WwiseAudioModule::Init(Engine::Transform* parent) {
   M().Init(parent);
-  UIButtonSounds::playSoundByName.push_back(&PlayButtonSE);
-  UIButtonSounds::playDefaultSound.push_back(&PlayButtonDefaultSE);
+  // Appended once: a second Init must not make each click play twice.
+  if (std::none_of(GButton::playSoundByName.begin(), GButton::playSoundByName.end(), IsNamedHandler)) {
+    GButton::playSoundByName.push_back(&PlayButtonSE);
+    installedHandlers_ = true;
+  }
+  if (std::none_of(GButton::playDefaultSound.begin(), GButton::playDefaultSound.end(), IsDefaultHandler)) {
+    GButton::playDefaultSound.push_back(&PlayButtonDefaultSE);
+    installedHandlers_ = true;
+  }
 }
 
 void WwiseAudioModule::Reload() { M().InitCompoent(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The audio module over the middleware manager: every call goes to WwiseManager::Instance().
-// Init also installs the UI button-sound handlers.
+// Init also installs the UI button-sound handlers on the button's hooks, once; the module that
+// installed them takes them off when it goes.
 #include "media/IAudioModule.h"
 
 namespace Engine {
@@ -11,6 +12,7 @@ namespace Halvorn {
 
 class WwiseAudioModule : public IAudioModule {
  public:
+  ~WwiseAudioModule() override;
   void Init(Engine::Transform* parent) override;
   void Reload() override;
   void CleanAudios() override;
@@ -44,6 +46,9 @@ class WwiseAudioModule : public IAudioModule {
   // module holds no state), so an installed handler never outlives what it calls.
   static void PlayButtonSE(const std::string& eventName);
   static void PlayButtonDefaultSE();
+
+ private:
+  bool installedHandlers_ = false;
 };
 
 }  // namespace Halvorn

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "media/WwiseAudioModule.h"
 #include "platform/engine/Time.h"
 #include "media/test/support/AudioFixture.h"
@@ -23,7 +28,7 @@ TEST_F(AudioManagerTest, ButtonClicksPlayTheirSoundAsAnExclusiveLowestOrderEffec
     std::vector<std::string> playing;
   } cases[] = {{"", {"sfx_build", "ui_click_common"}}, {"ui_click_confirm", {"sfx_build", "ui_click_common", "ui_click_confirm"}}};
   for (const Case& c : cases) {
-    UIButtonSounds::Click(c.sound);
+    TapButton(c.sound);
     EXPECT_EQ(Playing(), c.playing) << "order 1000 stops nothing after 500";
     EXPECT_EQ(M().OldOrder(), 1000);
   }
@@ -33,6 +38,36 @@ TEST_F(AudioManagerTest, ButtonClicksPlayTheirSoundAsAnExclusiveLowestOrderEffec
   }
   WwiseAudioModule::PlayButtonSE("");
   EXPECT_EQ(Playing().size(), 3u);
+}
+
+TEST_F(AudioManagerTest, ASecondInitLeavesOnePlayPerTap) {
+  AudioManager& audio = Start();
+  audio.Init();
+  EXPECT_EQ(UIPackage::GButton::playSoundByName.size(), 1u);
+  EXPECT_EQ(UIPackage::GButton::playDefaultSound.size(), 1u);
+  std::vector<std::string> before = Playing();
+  TapButton("ui_click_confirm");
+  std::vector<std::string> after = Playing();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "ui_click_confirm"), 1) << Sound().DescribePlaying();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  // The facade going takes its handlers with it: a tap then plays nothing.
+  Engine::Object::DestroyImmediate(main_.Get());
+  EXPECT_TRUE(UIPackage::GButton::playSoundByName.empty());
+  EXPECT_TRUE(UIPackage::GButton::playDefaultSound.empty());
+}
+
+TEST_F(AudioManagerTest, TapsOnADisabledButtonOrBesideItPlayNothing) {
+  Start();
+  auto button = std::make_shared<UIPackage::GButton>();
+  button->SetSize(100, 40);
+  UIPackage::GRoot::inst().AddChild(button);
+  EXPECT_FALSE(UIPackage::Stage::Tap(150, 20));
+  button->SetEnabled(false);
+  UIPackage::Stage::Tap(50, 20);
+  EXPECT_TRUE(Playing().empty());
+  button->SetEnabled(true);
+  UIPackage::Stage::Tap(50, 20);
+  EXPECT_EQ(Playing(), std::vector<std::string>{"ui_click_common"});
 }
 
 TEST_F(AudioManagerTest, ForwardsToTheManager) {

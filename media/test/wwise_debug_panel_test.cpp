@@ -30,7 +30,7 @@ TEST_F(WwiseDebugPanelTest, MadeWithFullSlidersAndItsTogglesOff) {
 TEST_F(WwiseDebugPanelTest, PlaySEIsExclusiveOfOrderOneWithLoopAndDucking) {
   WwiseDebugPanel& p = Open();
   M().PlayMusic("bgm_start");
-  UIButtonSounds::Click("");  // a button sound: order 1000
+  TapButton("");  // a button sound: order 1000
   p.SEEventName.text = "sfx_coin";
   p.LoopSE.Set(true);
   p.ReduceBgm.Set(true);

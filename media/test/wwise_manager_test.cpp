@@ -44,8 +44,8 @@ TEST_F(WwiseManagerTest, WithoutSettingsNothingStartsAndAReloadIsOnlyAnError) {
   EXPECT_TRUE(log.Contains("[wwise] Wwise init failed."));
   EXPECT_EQ(audio.PlayMusic("bgm_start"), 0);
   EXPECT_EQ(audio.PlayClip("sfx_build"), 0);
-  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), 1u) << "the handlers are installed all the same";
-  UIButtonSounds::Click("");
+  EXPECT_EQ(UIPackage::GButton::playDefaultSound.size(), 1u) << "the handlers are installed all the same";
+  TapButton("");
   EXPECT_TRUE(Playing().empty());
   audio.CleanAudios();
   audio.CleanAudios();
@@ -292,8 +292,8 @@ TEST_F(WwiseManagerTest, TheRestartRoadGivesOneRootAndOneNewPairOfListeners) {
   EXPECT_EQ(root->transform()->childCount(), 2);
   EXPECT_EQ(Sound().Listeners().size(), 2u);
   EXPECT_EQ(Sound().LoadedBanks(), Strings{"Init"});
-  EXPECT_EQ(UIButtonSounds::playSoundByName.size(), 1u);
-  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), 1u);
+  EXPECT_EQ(UIPackage::GButton::playSoundByName.size(), 1u);
+  EXPECT_EQ(UIPackage::GButton::playDefaultSound.size(), 1u);
   EXPECT_NE(audio.PlayMusic("bgm_start"), 0) << "the current music was cleared by the clean-up";
   M().Init(main_->transform());
   EXPECT_EQ(main_->transform()->childCount(), 1) << "a second Init makes no second root";

@@ -11,12 +11,14 @@
 
 #include "core/test/util_test_dir.h"
 #include "media/AudioManager.h"
-#include "media/UIButtonSounds.h"
 #include "media/WwiseManager.h"
 #include "platform/audio/SoundEngine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/GButton.h"
+#include "platform/ui/GRoot.h"
+#include "platform/ui/Stage.h"
 #include "resources/ResMgr.h"
 #include "tools/halvorn-pack/Packer.h"
 
@@ -49,8 +51,9 @@ class AudioFixture : public ::testing::Test {
   static void Reset() {
     WwiseManager::DestroyInstance();
     AudioEngine::SoundEngine::Instance().Term();
-    UIButtonSounds::playSoundByName.clear();
-    UIButtonSounds::playDefaultSound.clear();
+    UIPackage::GRoot::inst().Reset();
+    UIPackage::GButton::playSoundByName.clear();
+    UIPackage::GButton::playDefaultSound.clear();
   }
 
   void Pack() {
@@ -70,6 +73,16 @@ class AudioFixture : public ::testing::Test {
     audio_->SetDebugMode(debug);
     audio_->Init();
     return *audio_;
+  }
+
+  // A tap through the stage on a button whose sound name is `sound`.
+  static void TapButton(const std::string& sound) {
+    auto button = std::make_shared<UIPackage::GButton>();
+    button->soundName = sound;
+    button->SetSize(100, 40);
+    UIPackage::GRoot::inst().AddChild(button);
+    EXPECT_TRUE(UIPackage::Stage::Tap(50, 20));
+    button->Dispose();
   }
 
   void Frames(int n, double seconds) {
