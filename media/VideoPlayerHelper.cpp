@@ -89,6 +89,7 @@ void VideoPlayerHelper::LoadVideo_Url(Video::VideoPlayer* player, const std::str
     Engine::EngineLog::LogError("LoadVideo_Url: refused path \"" + resolved + "\": " + problem);
     return;
   }
+  CancelLoad(*player);  // this load supersedes any download still under way for the player
   const Halvorn::ResourcePath path(resolved, false);
   if (auto file = path.CurrentPath()) {
     player->url = *file;
@@ -97,12 +98,27 @@ void VideoPlayerHelper::LoadVideo_Url(Video::VideoPlayer* player, const std::str
     const std::string location = path.UnsafePathInDocument();
     Engine::EngineLog::Log("=============LoadVideo_Url:" + location);
     Engine::Ref<Video::VideoPlayer> target(player);
-    DownloadDynamicFile(resolved, [target, location] {
-      if (!target) return;  // the player went away while the file downloaded
+    const uint64_t ticket = BeginLoad(*player);
+    DownloadDynamicFile(resolved, [target, ticket, location] {
+      // The player went away, or was loaded, stopped or given back while the file downloaded.
+      if (!target || !FinishLoad(*target, ticket)) return;
       target->url = location;
       target->Prepare();
     }).Forget();
   }
+}
+
+uint64_t VideoPlayerHelper::BeginLoad(const Video::VideoPlayer& player) {
+  return loads_[player.GetInstanceID()] = ++lastTicket_;
+}
+
+void VideoPlayerHelper::CancelLoad(const Video::VideoPlayer& player) { loads_.erase(player.GetInstanceID()); }
+
+bool VideoPlayerHelper::FinishLoad(const Video::VideoPlayer& player, uint64_t ticket) {
+  auto it = loads_.find(player.GetInstanceID());
+  if (it == loads_.end() || it->second != ticket) return false;
+  loads_.erase(it);
+  return true;
 }
 
 Engine::Task<VideoPlayerHelper::DynamicFileResult> VideoPlayerHelper::FetchDynamicFile(std::string url) {
@@ -129,5 +145,6 @@ Engine::Task<bool> VideoPlayerHelper::DownloadDynamicFile(std::string url, std::
 
 void VideoPlayerHelper::ResetForTests() {
   videoQuality_.reset();
+  loads_.clear();
   clearTexture.reset();
 }

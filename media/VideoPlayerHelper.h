@@ -3,10 +3,12 @@
 // shown before the first frame, the video-quality choice kept in the preference store
 // ("video_quality"), and the resolution of a video's resource path to a file, fetching videos that
 // are downloaded on demand. Static; main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/engine/Task.h"
 #include "platform/engine/Texture2D.h"
@@ -51,12 +53,23 @@ class VideoPlayerHelper {
   // the file arrived.
   static Engine::Task<bool> DownloadDynamicFile(std::string url, std::function<void()> completion);
 
+  // Loads of a player that wait on a download. Each LoadVideo_Url (or a display component's own
+  // load) takes a new ticket for its player, replacing any older one; the download's completion
+  // acts only while its ticket is still the player's. CancelLoad drops the player's ticket
+  // (a stop, a player given back), so a download landing later leaves the player alone.
+  static uint64_t BeginLoad(const Video::VideoPlayer& player);
+  static void CancelLoad(const Video::VideoPlayer& player);
+  // True once, for the player's current ticket; the ticket is used up.
+  static bool FinishLoad(const Video::VideoPlayer& player, uint64_t ticket);
+
   // Forgets the cached quality and texture (the next use reads the preference store again).
   static void ResetForTests();
 
  private:
   static std::string& Quality();
   static inline std::optional<std::string> videoQuality_;
+  static inline std::unordered_map<int64_t, uint64_t> loads_;  // player id -> pending ticket
+  static inline uint64_t lastTicket_ = 0;
 };
 
 // Installs the Lua surface of the helper (VideoPlayerHelper); once per process.

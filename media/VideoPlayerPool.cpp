@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/VideoPlayerHelper.h"
 #include "media/VideoPlayerSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -66,6 +67,7 @@ void VideoPlayerPool::ResetVideoPlayer(Video::VideoPlayer* player) {
   player->audioOutputMode = Video::VideoAudioOutputMode::None;
   player->playbackSpeed = 1.f;
   player->waitForFirstFrame = true;
+  VideoPlayerHelper::CancelLoad(*player);
   player->Stop();
 }
 

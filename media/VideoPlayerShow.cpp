@@ -71,6 +71,7 @@ void VideoPlayerShow::LoadVideo() {
     EngineLog::LogError("VideoPlayerShow: refused path \"" + url + "\": " + problem);
     return;
   }
+  VideoPlayerHelper::CancelLoad(*player);  // this load supersedes one still downloading
   const Halvorn::ResourcePath path(url, false);
   if (auto file = path.CurrentPath()) {
     EngineLog::Log("=================path.CurrentPath:" + *file);
@@ -80,17 +81,18 @@ void VideoPlayerShow::LoadVideo() {
     const std::string location = path.UnsafePathInDocument();
     EngineLog::Log("=================url:" + url);
     EngineLog::Log("=================dynamicPath:" + location);
-    [](Engine::Ref<VideoPlayerShow> self, std::string url, std::string location) -> Engine::Task<void> {
+    const uint64_t ticket = VideoPlayerHelper::BeginLoad(*player);
+    [](Engine::Ref<VideoPlayerShow> self, std::string url, std::string location, uint64_t ticket) -> Engine::Task<void> {
       const auto result = co_await VideoPlayerHelper::FetchDynamicFile(url);
       if (!result.exception.empty()) {
         EngineLog::LogError("VideoPlayerShow: 下载异常: " + url + ", Error: " + result.exception);
       } else if (!result.ok) {
         EngineLog::LogError("VideoPlayerShow: 下载失败: " + url);
-      } else if (self && self->_videoPlayer) {
+      } else if (self && self->_videoPlayer && VideoPlayerHelper::FinishLoad(*self->_videoPlayer, ticket)) {
         self->_videoPlayer->url = location;
         self->PreparePlayer();
       }
-    }(Engine::Ref<VideoPlayerShow>(this), url, location).Forget();
+    }(Engine::Ref<VideoPlayerShow>(this), url, location, ticket).Forget();
   } else {
     EngineLog::LogWarning("VideoPlayerShow: Cannot load video, url: " + url);
   }

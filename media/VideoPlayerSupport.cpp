@@ -56,7 +56,10 @@ void VideoPlayerSupport::Detach() {
 }
 
 void VideoPlayerSupport::OnDisable() {
-  if (Video::VideoPlayer* player = VideoPlayer()) player->Stop();
+  if (Video::VideoPlayer* player = VideoPlayer()) {
+    VideoPlayerHelper::CancelLoad(*player);
+    player->Stop();
+  }
   state = VideoPlayerState::None;
 }
 
@@ -92,7 +95,10 @@ void VideoPlayerSupport::Resume(bool fromFirstFrame) {
 
 void VideoPlayerSupport::Stop() {
   if (state != VideoPlayerState::Playing && state != VideoPlayerState::Pausing) return;
-  if (Video::VideoPlayer* player = VideoPlayer()) player->Stop();
+  if (Video::VideoPlayer* player = VideoPlayer()) {
+    VideoPlayerHelper::CancelLoad(*player);  // a download still under way must not prepare it
+    player->Stop();
+  }
   state = VideoPlayerState::Stopped;
 }
 

@@ -1,10 +1,14 @@
 // Videos fetched on demand: the helper's download through the resource manager's download queue
 // against a loopback server, for a file the server has and one it does not.
+#include <filesystem>
 #include <thread>
 
 #include "core/Util.h"
 #include "hotupdate/WebFileDownloader.h"
+#include "media/VideoPlayerShow.h"
 #include "media/test/support/VideoFixture.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/net/test/support/LoopbackServer.h"
 #include "resources/ResMgr.h"
 
@@ -60,6 +64,11 @@ class VideoDownloadTest : public VideoFixture {
     return done();
   }
   std::string Document(const std::string& rel) const { return env_->doc + "/Bundles/Android/" + rel; }
+  // Until the on-demand clip is in place, then a few frames for its completion to run.
+  void LetTheClipLand() {
+    ASSERT_TRUE(Settle([&] { return std::filesystem::exists(Document("dynamicres/video/clip_mid.mp4")); }));
+    for (int i = 0; i < 10; ++i) driver.Step(0.1);
+  }
 
   std::unique_ptr<NetTest::LoopbackServer> server_;
   std::map<std::string, std::string> md5_;
@@ -107,6 +116,56 @@ TEST_F(VideoDownloadTest, AMissingOnDemandVideoIsReportedAndLogged) {
   Settle([&] { return log.Count("===============下载失败:dynamicres/video/none.mp4") == 2; });
   EXPECT_FALSE(player->isPrepared());
   EXPECT_TRUE(player->url.empty());
+}
+
+// A download that lands after its play was superseded changes nothing: the player went back to
+// the pool and another owner plays a packaged video on it, or the play was stopped.
+TEST_F(VideoDownloadTest, ALateDownloadLeavesAPlayerThatMovedOnAlone) {
+  Packaged("video/b.mp4");
+  VideoPlayerPool& pool = VideoPlayerPool::Instance();
+  Video::VideoPlayer* player = pool.GetVideoPlayer();
+  auto* support = player->GetComponent<VideoPlayerSupport>();
+  support->Play("DynamicRes/Video/Clip.mp4", true, true);  // owner X, on demand
+  pool.ReturnVideoPlayer(player);
+  ASSERT_EQ(pool.GetVideoPlayer(), player);
+  support->Play("video/b.mp4", false, true);  // owner Y, packaged
+  LetTheClipLand();
+  EXPECT_EQ(player->url, PackagedUrl("video/b.mp4"));
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(support->state, VideoPlayerState::Playing);
+}
+
+TEST_F(VideoDownloadTest, ALateDownloadDoesNotPrepareAStoppedPlayer) {
+  Packaged("video/b.mp4");
+  Video::VideoPlayer* player = VideoPlayerPool::Instance().GetVideoPlayer();
+  auto* support = player->GetComponent<VideoPlayerSupport>();
+  support->Play("DynamicRes/Video/Clip.mp4", true, false);
+  support->Stop();
+  LetTheClipLand();
+  EXPECT_FALSE(player->isPrepared());
+  EXPECT_NE(player->url, Document("dynamicres/video/clip_mid.mp4"));
+  support->Play("video/b.mp4", false, false);
+  for (int i = 0; i < 3; ++i) driver.Step(0.1);
+  EXPECT_EQ(player->url, PackagedUrl("video/b.mp4"));
+  EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(VideoDownloadTest, AShowLoadedAgainIgnoresItsEarlierDownload) {
+  Packaged("video/b.mp4");
+  auto go = Engine::GameObject::Create("quad");
+  go->SetActive(false);
+  go->AddComponent<Engine::MeshFilter>();
+  go->AddComponent<Engine::MeshRenderer>();
+  auto* player = go->AddComponent<Video::VideoPlayer>().Get();
+  auto* show = go->AddComponent<VideoPlayerShow>().Get();
+  show->url = "dynamicres/video/clip_mid.mp4";
+  go->SetActive(true);  // wakes and loads: the download starts
+  EXPECT_EQ(log.Count("=================dynamicPath:"), 1);
+  show->url = "video/b.mp4";
+  show->LoadVideo();
+  LetTheClipLand();
+  EXPECT_EQ(player->url, PackagedUrl("video/b.mp4"));
+  EXPECT_TRUE(player->isPrepared());
 }
 
 }  // namespace
