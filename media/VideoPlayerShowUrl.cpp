@@ -19,7 +19,7 @@ void VideoPlayerShowUrl::Update() {
     prepared_ = true;
     return;
   }
-  const double now = Engine::Time::realtimeSinceStartup;
+  const double now = Engine::Time::timeAsDouble;  // the player's own clock: time scale 0 is no stall
   if (player->frame() != currentFrame) {
     currentFrame = player->frame();
     delayTime = now;

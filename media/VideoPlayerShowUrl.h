@@ -11,8 +11,8 @@ class VideoPlayerShowUrl : public VideoPlayerShowClip {
  public:
   std::string url;
   int64_t currentFrame = -1;
-  double delayTime = 0;
-  static constexpr double kStallSeconds = 1.0;
+  double delayTime = 0;                      // engine time (scaled) when the frame last moved
+  static constexpr double kStallSeconds = 1.0;  // scaled seconds
 
   // Development aid: the video under the project's data folder "Video1/".
   void LoadVideo_Editor();

@@ -168,7 +168,7 @@ void VideoPlayerSupport::Update() {
   if (state != VideoPlayerState::Playing) return;
   Video::VideoPlayer* player = VideoPlayer();
   if (!player || !player->isPrepared() || !player->isPlaying()) return;
-  const double now = Engine::Time::realtimeSinceStartup;
+  const double now = Engine::Time::timeAsDouble;  // the player's own clock
   if (player->time() != playTime) {
     playTime = player->time();
     realtimeTimeRun = now;

@@ -18,7 +18,7 @@ class VideoPlayerSupport : public Engine::Component {
   VideoPlayerState state = VideoPlayerState::None;
   // The player time the stall check saw last; -1 before any.
   double playTime = -1;
-  // Real time since start-up when playTime last changed.
+  // Engine time (scaled, the clock the player advances on) when playTime last changed.
   double realtimeTimeRun = 0;
   // The arguments of the last accepted Play, for the restart.
   std::string catckUrl;
@@ -44,7 +44,7 @@ class VideoPlayerSupport : public Engine::Component {
   // Development aid: pauses and writes the player's picture to `path` as JPEG (VideoFrameCapture).
   void SaveFirstFrameTexture(const std::string& path);
 
-  // Stall limit, seconds of real time.
+  // Stall limit, in scaled seconds: a game paused through the time scale is not a stall.
   static constexpr double kStallSeconds = 1.0;
 
  protected:

@@ -8,6 +8,7 @@
 #include "media/test/support/VideoFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Shader.h"
+#include "platform/engine/Time.h"
 
 namespace Halvorn::VideoTest {
 namespace {
@@ -257,6 +258,10 @@ TEST_F(VideoDisplayTest, VideoPlayerShowUrlRestartsAPlayerWhoseFrameStandsStill)
   Frames(20);  // paused: never restarted
   EXPECT_EQ(prepares, 1);
   player->Play();
+  Engine::Time::timeScale = 0.f;  // the game paused through the time scale: the frame stands, no stall
+  Frames(20);
+  Engine::Time::timeScale = 1.f;
+  EXPECT_EQ(prepares, 1);
   player->SetStalled(true);
   Frames(14);
   EXPECT_EQ(prepares, 2);  // stopped and played again

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "media/test/support/VideoFixture.h"
+#include "platform/engine/Time.h"
 
 namespace Halvorn::VideoTest {
 namespace {
@@ -75,6 +76,10 @@ TEST_F(VideoPlayerSupportTest, StateMachine) {
        [](auto& t) { EXPECT_EQ(t.support->GetFrame(), -1); }},
       {"Playing loop point, looping", S::Playing, [](auto& t) { t.Frames(20); }, S::Playing,
        [](auto& t) { EXPECT_TRUE(t.player->isPlaying()); EXPECT_LT(t.player->time(), 0.5); EXPECT_EQ(t.prepares, 1); }},
+      // The player runs on scaled time: a game paused through the time scale is no stall.
+      {"Playing at time scale 0 is left alone", S::Playing,
+       [](auto& t) { Engine::Time::timeScale = 0.f; t.Frames(30); Engine::Time::timeScale = 1.f; }, S::Playing,
+       [](auto& t) { EXPECT_EQ(t.prepares, 1); EXPECT_NEAR(t.player->time(), 0.3, 1e-6); EXPECT_TRUE(t.player->isPlaying()); }},
       {"Playing stall restarts from the start", S::Playing,
        [](auto& t) { t.player->SetStalled(true); t.Frames(12); t.Frames(2); }, S::Playing,
        [](auto& t) { EXPECT_EQ(t.prepares, 2); EXPECT_TRUE(t.player->isPlaying()); EXPECT_LT(t.player->time(), 0.3); }},
