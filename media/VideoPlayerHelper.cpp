@@ -28,6 +28,7 @@ std::shared_ptr<Engine::Texture2D> VideoPlayerHelper::ClearTexture() {
   if (!clearTexture) {
     clearTexture = std::make_shared<Engine::Texture2D>(1, 1);
     clearTexture->SetPixel32(0, 0, 0x00000000u);
+    clearTexture->Apply();
     clearTexture->name = "VideoPlayerHelper clear";
   }
   return clearTexture;

@@ -41,7 +41,9 @@ TEST_F(VideoPlayerHelperTest, TheClearTextureIsOneTransparentPixelMadeOnce) {
   EXPECT_EQ(t->width(), 1);
   EXPECT_EQ(t->height(), 1);
   EXPECT_EQ(t->GetPixel32(0, 0), 0u);
+  EXPECT_EQ(t->applyCount(), 1) << "the pixel reaches the texture once";
   EXPECT_EQ(VideoPlayerHelper::ClearTexture(), t);
+  EXPECT_EQ(t->applyCount(), 1);
   auto other = std::make_shared<Engine::Texture2D>(2, 2);
   VideoPlayerHelper::clearTexture = other;
   EXPECT_EQ(VideoPlayerHelper::ClearTexture(), other);
