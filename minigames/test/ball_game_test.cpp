@@ -185,6 +185,22 @@ TEST_F(BallGameTest, PoolGrowsWhenEmptyAndBallsReportToTheirGame) {
   EXPECT_EQ(game->ballPool.size(), 25u);
 }
 
+TEST_F(BallGameTest, EachBoardWiresItsOwnScoreAreas) {
+  std::vector<Engine::Ref<Engine::GameObject>> roots = {Engine::GameObject::Create("BoardA"), Engine::GameObject::Create("BoardB")};
+  std::vector<BallGame*> games;
+  for (auto& root : roots) games.push_back(BallBoard::BuildBoard(*root));
+  for (size_t b = 0; b < roots.size(); ++b) {
+    for (int i = 0; i < 5; ++i) {
+      Engine::Transform* area = roots[b]->transform()->Find(fmt::format("ScoreArea{}", i));
+      ASSERT_NE(area, nullptr);
+      auto scores = area->gameObject()->GetComponents<ScoreArea>();
+      ASSERT_EQ(scores.size(), 1u) << "board " << b << " area " << i;
+      EXPECT_EQ(scores[0]->ballGame.Get(), games[b]) << "board " << b << " area " << i;
+      EXPECT_EQ(scores[0]->index, i);
+    }
+  }
+}
+
 TEST_F(BallGameTest, SweepReleasesEvenlyAndNeverAtTheUpperEnd) {
   BallGame* game = NewBoard();
   game->posOffsetXRange = {-1.f, 1.f};
