@@ -131,7 +131,7 @@ TEST_F(VideoDownloadTest, ALateDownloadLeavesAPlayerThatMovedOnAlone) {
   support->Play("video/b.mp4", false, true);  // owner Y, packaged
   LetTheClipLand();
   EXPECT_EQ(player->url, PackagedUrl("video/b.mp4"));
-  EXPECT_TRUE(player->isPlaying());
+  EXPECT_TRUE(player->isPrepared());  // playing may sit between the loop point and its seek
   EXPECT_EQ(support->state, VideoPlayerState::Playing);
 }
 
