@@ -13,7 +13,7 @@
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HostConfig.h"
 #include "hotupdate/HULoading.h"
-#include "media/AudioManager.h"
+#include "media/audio/AudioManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
