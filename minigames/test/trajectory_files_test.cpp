@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,30 @@ TEST(CompressedTrajectoryTest, RotationsStayBelowAFullTurn) {
     EXPECT_LT(r.pz[i], 360.f) << many.pz[i];
     float diff = std::fabs(r.pz[i] - many.pz[i]);
     EXPECT_LE(std::min(diff, 360.f - diff), 0.5f) << many.pz[i];
+  }
+}
+
+TEST(CompressedTrajectoryTest, IntegersAreTakenOnlyWhenExactly32Bit) {
+  // A property over random numbers of every width, signed and unsigned: a record is read exactly
+  // when each number fits 32 bits, and then with the same value.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const int bits = static_cast<int>(random() % 64) + 1;
+    const uint64_t magnitude = random() >> (64 - bits);
+    const bool negative = random() % 2 && magnitude <= static_cast<uint64_t>(INT64_MAX);
+    const std::string text = negative ? "-" + std::to_string(magnitude) : std::to_string(magnitude);
+    const bool fits = negative ? magnitude <= 2147483648ull : magnitude <= 2147483647ull;
+    const std::string json = "{\"px\":[" + text + "],\"py\":[0],\"pz\":[0],\"circle1Collisions\":[],\"circle2Collisions\":[]," +
+                             "\"collisionFrames\":[],\"bottomFrame\":-1,\"score\":" + text +
+                             ",\"scoreAreaIndex\":0,\"scoreAreaFrame\":-1}";
+    std::string error;
+    auto r = CompressedTrajectory::FromJson(json, error);
+    ASSERT_EQ(r.has_value(), fits) << text << " -> " << error;
+    if (r) {
+      const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+      EXPECT_EQ(r->px[0], value) << text;
+      EXPECT_EQ(r->score, value) << text;
+    }
   }
 }
 
