@@ -84,13 +84,13 @@ std::string VideoPlayerHelper::ResolveVideoUrl(const std::string& url, bool hasQ
 
 void VideoPlayerHelper::LoadVideo_Url(Video::VideoPlayer* player, const std::string& url, bool hasQuality) {
   if (!player) return;
+  CancelLoad(*player);  // this load supersedes any download still under way for the player
   const std::string resolved = ResolveVideoUrl(url, hasQuality);
   // Lua names the video: it must stay below the bundle folder.
   if (const std::string problem = Halvorn::SafePath::Problem(resolved); !problem.empty()) {
     Engine::EngineLog::LogError("LoadVideo_Url: refused path \"" + resolved + "\": " + problem);
     return;
   }
-  CancelLoad(*player);  // this load supersedes any download still under way for the player
   const Halvorn::ResourcePath path(resolved, false);
   if (auto file = path.CurrentPath()) {
     player->url = *file;

@@ -67,11 +67,11 @@ void VideoPlayerShow::LoadVideo() {
     EngineLog::LogError("VideoPlayerShow: VideoPlayer component is null!");
     return;
   }
+  VideoPlayerHelper::CancelLoad(*player);  // this load supersedes one still downloading
   if (const std::string problem = Halvorn::SafePath::Problem(url); !problem.empty()) {
     EngineLog::LogError("VideoPlayerShow: refused path \"" + url + "\": " + problem);
     return;
   }
-  VideoPlayerHelper::CancelLoad(*player);  // this load supersedes one still downloading
   const Halvorn::ResourcePath path(url, false);
   if (auto file = path.CurrentPath()) {
     EngineLog::Log("=================path.CurrentPath:" + *file);
