@@ -232,6 +232,42 @@ TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
     EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
 }
 
+// The SDK start-up request of the first frame already sees the gate's pre-release switch.
+TEST(HostEndToEnd, APreReleaseBuildStartsTheSdkInAdvanceMode) {
+  const std::string root = FreshData("pre-release");
+  fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);
+  std::ifstream in(root + "/packaged/config.json");
+  std::string config((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string from = R"("IsPreRelease": "false")";
+  const size_t at = config.find(from);
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, from.size(), R"("IsPreRelease": "true")");
+  std::ofstream(root + "/packaged/config.json") << config;
+  AppRun r = RunApp("--fast --quiet --frames 20 --packaged " + root + "/packaged --data " + root + "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("[native sdk] received requestABServer(advance)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("requestABServer(Release)"), std::string::npos) << r.output;
+}
+
+// A tester's answer policy: the sample answers a failing login well; the login relay and the
+// avatar loader work whatever the login does.
+TEST(HostEndToEnd, TheSampleAnswersAFailedLoginAndUsesTheRelayAndTheAvatar) {
+  AppRun r = RunApp("--fast --quiet --seconds 60 --sdk-answer requestLogin=failure:40001 --data " +
+                    FreshData("sdk-failure"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"sdk login: onHalvLoginFailed failed with code 40001", "sdk login: Login statusCode 0",
+                           "sdk login: the login failed, trying once more",
+                           "sdk login: still failing; the game goes on as a guest without purchases",
+                           "sdk relay: platform login answered, account scripted-account-0001",
+                           "sdk: avatar shown in a loader, 3x3, one cached texture: True"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("SkuDetail"), std::string::npos) << r.output;  // no purchase flow after a failed login
+  AppRun bad = RunApp("--frames 1 --sdk-answer requestLogin=sometimes");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--sdk-answer takes METHOD=POLICY"), std::string::npos) << bad.output;
+}
+
 TEST(HostEndToEnd, UnknownOptionIsAnError) {
   AppRun r = RunApp("--nonsense");
   EXPECT_EQ(r.status, 2);
