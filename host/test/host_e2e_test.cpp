@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Util.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/net/test/support/LoopbackServer.h"
 #include "tools/devserver/GateServer.h"
 
@@ -77,6 +78,29 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
+  // Beside each mask a preview a person can look at: opaque, larger, and not blank.
+  for (const char* mask : {"alliance", "terrain", "fog_mask"}) {
+    SCOPED_TRACE(mask);
+    auto read = [&](const std::string& name, Engine::Texture2D& t) {
+      std::ifstream in(data + "/masks/" + name, std::ios::binary);
+      std::string error;
+      EXPECT_TRUE(t.LoadImage(std::string(std::istreambuf_iterator<char>(in), {}), error)) << name << ": " << error;
+    };
+    Engine::Texture2D image, preview;
+    read(std::string(mask) + ".png", image);
+    read(std::string(mask) + "_preview.png", preview);
+    ASSERT_GT(preview.width(), 0);
+    bool opaque = true, lit = false;
+    for (int y = 0; y < preview.height(); y += 3)
+      for (int x = 0; x < preview.width(); x += 3) {
+        const uint32_t px = preview.GetPixel32(x, y);
+        opaque = opaque && (px & 0xffu) == 0xffu;
+        lit = lit || (px >> 8) != 0;
+      }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(lit);
+    EXPECT_GE(preview.width() * preview.height(), image.width() * image.height() / 16) << "cropped, but enlarged";
+  }
 }
 
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
