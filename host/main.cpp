@@ -181,9 +181,15 @@ int main(int argc, char** argv) {
   // The scripted native SDK answers as the tester asked.
   for (const auto& [method, policy] : opt.sdkAnswers)
     Android::ScriptedNativeSdk::Shared()->SetPolicy(method, *Android::AnswerPolicy::Parse(policy));
-  // The hooks between the layers, before any first-scene component is created or started: the
-  // SDK's start-up request on the first frame already reads the gate's pre-release switch.
-  Halvorn::Main::InstallLayerHooks();
+  // The folders, the file search strategy and the hooks between the layers, before any
+  // first-scene component is created or started: the SDK's start-up request on the first frame
+  // already reads the gate's pre-release switch from the packaged configuration.
+  try {
+    Halvorn::Main::PrepareStorage();
+  } catch (const std::exception& e) {
+    std::cerr << "halvorn-app: start-up failed: Main.Start: " << e.what() << "\n";
+    return 1;
+  }
   // The login relay: the native side's messages to "SdkModel" reach Lua through it.
   auto relay = Engine::GameObject::Create("SdkModel");
   Engine::Object::DontDestroyOnLoad(relay.Get());

@@ -74,6 +74,10 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+  // The SDK's start-up request on the first frame reads the packaged configuration: the folders
+  // and the search strategy are set before it.
+  for (const char* line : {"the configuration bundle confs could not be loaded", "Load host_config.json error."})
+    EXPECT_EQ(r.output.find(line), std::string::npos) << "unexpected: " << line << "\n" << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
