@@ -13,7 +13,9 @@
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
+#include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
+#include "hotupdate/Version.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "net/ConnState.h"
 #include "net/NetworkManager.h"
@@ -86,8 +88,20 @@ std::unordered_map<std::string, FileVersion> FileVersionList::Read(const std::st
   return ParseVersionListText(Util::Unzip(gzipBytes), hostUrl);
 }
 
+bool FileVersionList::IsReservedName(const std::string& name) {
+  for (const char* file : {Version::VersionFileName, Version::TransferedVersionFileName, StagedUpdate::JournalFileName})
+    if (name == file) return true;
+  if (name == versionListPath()) return true;
+  for (const char* dir : {StagedUpdate::DirName, PreHotUpdateDirName, PreReleaseDownloader::DirName}) {
+    const std::string folder = dir;
+    if (name == folder || name.compare(0, folder.size() + 1, folder + "/") == 0) return true;
+  }
+  return false;
+}
+
 std::string FileVersionList::EntryProblem(const FileVersion& entry) {
   if (auto why = SafePath::Problem(entry.Name); !why.empty()) return "\"" + entry.Name + "\": " + why;
+  if (IsReservedName(entry.Name)) return "\"" + entry.Name + "\": a file of the update itself";
   if (!FileDownloader::IsMd5Text(entry.MD5)) return "\"" + entry.Name + "\": \"" + entry.MD5 + "\" is not an MD5";
   return "";
 }

@@ -106,9 +106,14 @@ class FileVersionList {
 
   // Why a list from outside may not become files: the first entry whose name is no safe relative
   // path (empty, absolute, "..", NUL, backslash) or whose MD5 is not 32 hexadecimal digits; ""
-  // when every entry is fine. A list with one such entry is refused as a whole.
+  // when every entry is fine. A name of the update's own files and folders (the version files,
+  // the stored list, the install journal, the staging and pre-download folders) is refused too,
+  // since installing it would overwrite or delete the update's state. A list with one such entry
+  // is refused as a whole.
   template <class List>
   static std::string Problem(const List& entries);
+
+  static bool IsReservedName(const std::string& name);
 
   // A host URL without its trailing "/" characters.
   static std::string TrimSlashes(std::string url);

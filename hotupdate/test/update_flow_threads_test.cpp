@@ -497,6 +497,35 @@ TEST_F(UpdateFlowTest, AFailedPreReleaseTransferAsksToRetryThenFallsBackToTheDow
   EXPECT_EQ(Doc(kB + "ui/new"), v101.at(kB + "ui/new"));
 }
 
+// A list that names the staging folder among its files would delete it mid-install; it is
+// refused, so neither this start nor the next records the version.
+TEST_F(UpdateFlowTest, AListNamingTheStagingFolderInstallsNothing) {
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  const Files hostile = {{kB + "aaa", "a"}, {StagedUpdate::DirName, "s"}, {kB + "zzz", "z"}};
+  Serve("1.0.2", hostile);
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.2"}});
+  Engine::LogCapture log;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    app.host->StopAllCoroutines();
+    HULoading::ResetForTests();
+    alerts.clear();
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return !alerts.empty() || app.finishes > 0; }));
+    Frames(10);
+    EXPECT_EQ(app.finishes, 0);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_NE(alerts[0].find("refused"), std::string::npos) << alerts[0];
+    EXPECT_EQ(Doc("version.txt"), "1.0.0\n");
+    EXPECT_FALSE(DocHas(kB + "zzz"));
+    EXPECT_FALSE(DocHas(kB + "aaa"));
+    EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
+  }
+  EXPECT_EQ(log.Count("installing version 1.0.2"), 0);
+}
+
 TEST_F(UpdateFlowTest, AKilledDownloadLeavesTheInstalledVersionWhole) {
   GateServer gate;
   CdnServer cdn(cdnDir);
