@@ -236,6 +236,41 @@ TEST_F(UpdateFlowTest, HotUpdateWithNothingToFetchStoresTheVersionAndRestarts) {
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
 }
 
+// A gate that keeps offering the installed version: with nothing to fetch, the game is entered
+// instead of installing the same version again and restarting on it, over and over.
+TEST_F(UpdateFlowTest, AnUpdateToTheInstalledVersionWithNothingToFetchEntersTheGame) {
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  for (const auto& [name, bytes] : v101) env_->Doc(name, bytes);
+  env_->Doc("version.txt", "1.0.1");
+  env_->Doc("transfered_version.txt", "1.0.0");
+  env_->Doc(kB + "version_list", Util::Zip(ListText(v101)));
+  ResMgr::SetFileSearchStrategy();
+  Engine::LogCapture log;
+  int entered = 0;
+  for (int type : {3, 2}) {
+    SCOPED_TRACE(type);
+    gate.SetDecision({{"UpdateType", type}, {"target", "1.0.1"}});
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return app.games > entered || app.finishes > 0; }));
+    Frames(10);
+    EXPECT_EQ(app.games, ++entered);
+    EXPECT_EQ(app.finishes, 0);
+    EXPECT_TRUE(GameVersion::DynamicFileVersion);
+  }
+  EXPECT_EQ(log.Count("installing version"), 0);
+  EXPECT_EQ(Doc("version.txt"), "1.0.1");
+  // The same version with a file that differs is still installed.
+  env_->Doc(kB + "ui/new", "damaged");
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.1"}});
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
+  EXPECT_EQ(Doc(kB + "ui/new"), v101.at(kB + "ui/new"));
+  EXPECT_EQ(app.games, entered);
+}
+
 TEST_F(UpdateFlowTest, ForceUpdateShowsTheUpdateAppAlertAndGoesNoFurther) {
   GateServer gate;
   CdnServer cdn(cdnDir);
