@@ -307,8 +307,8 @@ Engine::Routine FileVersionList::genDownloadList() {
 
 Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int32_t maxDownloadTasks,
                                             std::function<void(Downloader&)> onProgress, std::string writePrefix,
-                                            bool askPlayer) {
-  while (true) {
+                                            bool askPlayer, std::shared_ptr<bool> fetched) {
+  for (int32_t jobs = 1;; ++jobs) {
     auto job = std::make_shared<Downloader>(maxDownloadTasks, files, onProgress, writePrefix);
     const Downloader::CancelOnExit cancel(job);  // this routine stopped ends its transfers
     auto task = Downloader::Run(job, false);
@@ -320,8 +320,17 @@ Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int3
     } catch (const std::exception& e) {
       job->Error = e.what();
     }
-    if (ok || job->Files.empty()) co_return;
+    if (ok || job->Files.empty()) {
+      if (fetched) *fetched = true;
+      co_return;
+    }
     files = job->Files;
+    if (!askPlayer && jobs >= MaxBackgroundJobs) {
+      // A file the CDN keeps failing would be asked for all through the game.
+      Log::Warning("the background download gives up after {0} jobs: {1} files still fail ({2}); the next start tries again",
+                   std::to_string(jobs), std::to_string(files.size()), job->Error);
+      co_return;
+    }
     if (!askPlayer || !HULoading::IsOpen()) {
       // Nobody to ask: tried again later, in the background.
       co_yield Engine::WaitForSecondsRealtime(5.f);

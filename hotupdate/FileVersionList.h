@@ -52,10 +52,13 @@ class FileVersionList {
   // files still failing after the batch's rounds ask the player to retry.
   Engine::Routine Download(std::function<void(Downloader&)> onProgress, std::function<void()> onFinish,
                            int32_t maxDownloadTasks);
-  // Runs download batches until every file arrived: after a batch that still failed, the
-  // player is asked to retry when askPlayer and the screen is open, else it waits 5 s.
+  // Runs download batches until every file arrived (then *fetched is set): after a batch that
+  // still failed, the player is asked to retry when askPlayer and the screen is open, else it
+  // waits 5 s. A background fetch (not askPlayer) gives up after MaxBackgroundJobs batches.
+  static constexpr int32_t MaxBackgroundJobs = 3;
   static Engine::Routine FetchFiles(std::vector<FileVersion> files, int32_t maxDownloadTasks,
-                                    std::function<void(Downloader&)> onProgress, std::string writePrefix, bool askPlayer);
+                                    std::function<void(Downloader&)> onProgress, std::string writePrefix, bool askPlayer,
+                                    std::shared_ptr<bool> fetched = nullptr);
   // Whether the list has files to download.
   bool HasFilesToDownload() const { return !NeedDownloadFiles.empty(); }
   // The folder below the document folder that receives the files: downloadDir, or the hot

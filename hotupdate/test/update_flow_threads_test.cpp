@@ -450,6 +450,42 @@ TEST_F(UpdateFlowTest, PreDownloadWhilePlayingThenInstalledAtTheNextStart) {
   EXPECT_EQ(StepCount("transfer_pre_hotupdate_resource_file_end"), 1);
 }
 
+// A file missing from the CDN while the game runs: a background download (the pre-download and
+// the pre-release) gives up after a few jobs, says so once, and the next start tries again.
+TEST_F(UpdateFlowTest, ABackgroundDownloadOfAMissingFileGivesUpUntilTheNextStart) {
+  const std::string missing = FilePath("1.0.1", kB + "ui/new", v101.at(kB + "ui/new"));
+  const nlohmann::json decisions[] = {{{"UpdateType", 2}, {"target", "1.0.1"}},
+                                      {{"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", "1.0.1"}}};
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  cdn.SetFault(Fault::NotFound, missing);
+  for (const auto& decision : decisions) {
+    SCOPED_TRACE(decision.dump());
+    gate.SetDecision(decision);
+    Engine::LogCapture log;
+    app.games = 0;
+    const int before = cdn.Hits(missing);
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return app.games == 1; }));
+    ASSERT_TRUE(Until([&] { return log.Count("the background download gives up") == 1; }))
+        << cdn.Hits(missing) - before << " requests of the missing file";
+    const int hits = cdn.Hits(missing);
+    EXPECT_GT(hits, before);
+    Frames(1200);  // two minutes of play
+    EXPECT_EQ(cdn.Hits(missing), hits);
+    EXPECT_EQ(log.Count("the background download gives up"), 1);
+    EXPECT_FALSE(fs::exists(PreReleaseDownloader::VersionListPath())) << "an incomplete pre-release is not marked whole";
+    EXPECT_EQ(Doc("version.txt"), "1.0.0\n");
+    // The next start tries again.
+    app.host->StopAllCoroutines();
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return cdn.Hits(missing) > hits; }));
+    app.host->StopAllCoroutines();
+  }
+}
+
 TEST_F(UpdateFlowTest, APreReleaseFetchedWhilePlayingIsMovedIntoPlaceByTheHotUpdate) {
   GateServer gate;
   CdnServer cdn(cdnDir);
