@@ -414,7 +414,9 @@ Engine::Routine GameVersion::installAndFinish(std::string versionList, std::vect
     }
     Log::Error("the new version cannot be installed: {0}", error);
     HULoading::SetLoadingTipUp("install error");
-    if (!HULoading::IsOpen()) co_return;  // the journal stays; the next start finishes it
+    // Closed under the flow: the journal stays and the next start finishes it. Without a screen
+    // the alert below retries by itself.
+    if (!HULoading::IsOpen() && !HULoading::WithoutScreen()) co_return;
     co_yield HULoading::AlertRetryEnumerator("Install failed: " + error, nullptr);
   }
   finishUpdate();

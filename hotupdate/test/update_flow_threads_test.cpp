@@ -17,6 +17,7 @@
 #include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
 #include "platform/net/WebRequest.h"
+#include "platform/ui/UIPackage.h"
 #include "platform/net/test/support/TestCertificates.h"
 #include "resources/test/support/BundleFixture.h"
 #include "sdk/InitSdk.h"
@@ -384,6 +385,41 @@ TEST_F(UpdateFlowTest, AVersionListFailureAsksToRetryAndTheRetryFetchesIt) {
   ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
   EXPECT_EQ(cdn.Hits(list), 2);
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
+}
+
+// A packaged UI package without a usable screen: the update goes on without one. The log says
+// why, and each retry alert is answered Retry (logged) instead of waiting for a tap nobody can
+// make: a list that failed once is fetched again, and a gate failing past its retries is asked
+// again.
+TEST_F(UpdateFlowTest, WithoutALoadingScreenEachRetryAlertIsAnsweredRetry) {
+  ASSERT_TRUE(UIPackage::UIPackage::AddPackageFromDescription(R"({"name":"HotUpdate","id":"broken","items":[]})"));
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  const std::string list = "1.0/" + kB + "version_list.1.0.1";
+  cdn.SetFault(Fault::NotFound, list, 1);
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.1"}});
+  Engine::LogCapture log;
+  GameVersion::CheckUpdate();
+  EXPECT_FALSE(HULoading::IsOpen());
+  EXPECT_EQ(log.Count("HULoading: no loading screen is shown: the package HotUpdate has no usable screen component",
+                      Engine::LogType::Error),
+            1);
+  ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
+  EXPECT_EQ(cdn.Hits(list), 2);
+  EXPECT_EQ(log.Count("AlertRetry without a loading screen, answered Retry: Get remote version list failed"), 1);
+  EXPECT_EQ(Doc("version.txt"), "1.0.1");
+
+  // The gate down: after its 60 retries the alert is answered, and a new series reaches it.
+  gate.SetFault(Fault::BadGateway);
+  GameVersion::ResetForTests();
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return GameVersion::CheckCount() > GameVersion::MaxRetryCount + 1; }, 20000));
+  EXPECT_EQ(log.Count("AlertRetry without a loading screen, answered Retry: gateway_error1"), 1);
+  gate.SetFault(Fault::None);
+  gate.SetDecision({{"UpdateType", 0}, {"target", "1.0.1"}});
+  ASSERT_TRUE(Until([&] { return app.games == 1; }));
 }
 
 TEST_F(UpdateFlowTest, ProductionRotatesGatesAndCdnsAndTakesNothingOverPlainHttp) {
