@@ -35,6 +35,7 @@
 #include "platform/engine/SteadyClock.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/VirtualClock.h"
+#include "platform/net/WebRequest.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/State.h"
 #include "sdk/InitSdk.h"
@@ -156,6 +157,13 @@ int main(int argc, char** argv) {
   if (opt.gameServer) Halvorn::Main::_dataCache["game_server"] = *opt.gameServer;
   if (opt.gate) Halvorn::GateConfig::SetValue("Gate", *opt.gate);
   if (opt.cdn) Halvorn::GateConfig::SetValue("Hotupdate", *opt.cdn);
+  if (opt.caFile) {
+    if (!fs::is_regular_file(*opt.caFile, ec)) {
+      std::cerr << "halvorn-app: the certificate authority file " << *opt.caFile << " does not exist\n";
+      return 2;
+    }
+    Engine::WebRequest::SetCaBundle(fs::absolute(*opt.caFile).lexically_normal().string());
+  }
 
   static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
   if (!opt.quiet)
