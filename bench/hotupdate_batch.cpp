@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kFiles = 1000;
 constexpr int kParallel = 8;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 struct Fixture {
   std::string root = (fs::temp_directory_path() / "halvorn_bench_batch").string();
