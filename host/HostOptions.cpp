@@ -1,6 +1,9 @@
 #include "host/HostOptions.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/android/ScriptedNativeSdk.h"
 
 namespace Host {
 
@@ -67,7 +70,17 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       (a == "--gate" ? o.gate : o.cdn) = std::move(url);
     } else if (a == "--ca-file")
       o.caFile = Value(args, i);
-    else if (a == "--plain-lua")
+    else if (a == "--sdk-answer") {
+      const std::string& v = Value(args, i);
+      const size_t eq = v.find('=');
+      const std::string method = v.substr(0, eq);
+      const auto names = Android::ScriptedNativeSdk::MethodNames();
+      if (eq == std::string::npos || std::find(names.begin(), names.end(), method) == names.end() ||
+          !Android::AnswerPolicy::Parse(v.substr(eq + 1)))
+        throw std::invalid_argument("--sdk-answer takes METHOD=POLICY (a native SDK method; " +
+                                    std::string(Android::AnswerPolicy::Names()) + "), not '" + v + "'");
+      o.sdkAnswers.emplace_back(method, v.substr(eq + 1));
+    } else if (a == "--plain-lua")
       o.plainLua = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
@@ -82,6 +95,7 @@ const char* HostUsage() {
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
          "                   [--dev-lua DIR] [--game-server HOST:PORT] [--gate URL] [--cdn URL] [--lua-api]\n"
          "                   [--ca-file PEM]\n"
+         "                   [--sdk-answer METHOD=POLICY]...\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
          "              (exit status 1)\n"
@@ -96,6 +110,9 @@ const char* HostUsage() {
          "  --gate, --cdn  base URLs of the gate and the CDN in place of the packaged config.json's\n"
          "  --ca-file   the certificate authority (PEM) HTTPS gates and CDNs are checked against,\n"
          "              in place of the system's (a staging or test authority; checks stay on)\n"
+         "  --sdk-answer  how the scripted native SDK answers one of its methods, e.g.\n"
+         "              requestLogin=failure:40001 or requestPay=duplicate; POLICY is one of success,\n"
+         "              failure[:CODE], cancel, none, malformed, duplicate, after:N (repeatable)\n"
          "  --lua-api   print every class and member registered for Lua, then exit\n";
 }
 

@@ -2,6 +2,7 @@
 // The command line of halvorn-app.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Host {
@@ -21,6 +22,8 @@ struct HostOptions {
   std::optional<std::string> gameServer;  // "HOST:PORT" of the game server the sample logs in to
   std::optional<std::string> gate, cdn;   // base URLs that replace the packaged config's gate and CDN
   std::optional<std::string> caFile;      // PEM authority HTTPS peers are checked against
+  // "--sdk-answer METHOD=POLICY": how the scripted native SDK answers that method.
+  std::vector<std::pair<std::string, std::string>> sdkAnswers;
   bool help = false;
 };
 

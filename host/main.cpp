@@ -27,6 +27,7 @@
 #include "media/AudioManager.h"
 #include "net/NetworkManager.h"
 #include "platform/android/AssetHelper.h"
+#include "platform/android/ScriptedNativeSdk.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
@@ -41,6 +42,7 @@
 #include "sdk/InitSdk.h"
 #include "sdk/NotifyMgr.h"
 #include "sdk/SDKListener.h"
+#include "sdk/SdkModel.h"
 
 namespace {
 
@@ -184,6 +186,22 @@ int main(int argc, char** argv) {
       }
       loadingDisplay.ShowAlert(title, content, buttons);
     };
+  // The scripted native SDK answers as the tester asked.
+  for (const auto& [method, policy] : opt.sdkAnswers)
+    Android::ScriptedNativeSdk::Shared()->SetPolicy(method, *Android::AnswerPolicy::Parse(policy));
+  // The folders, the file search strategy and the hooks between the layers, before any
+  // first-scene component is created or started: the SDK's start-up request on the first frame
+  // already reads the gate's pre-release switch from the packaged configuration.
+  try {
+    Halvorn::Main::PrepareStorage();
+  } catch (const std::exception& e) {
+    std::cerr << "halvorn-app: start-up failed: Main.Start: " << e.what() << "\n";
+    return 1;
+  }
+  // The login relay: the native side's messages to "SdkModel" reach Lua through it.
+  auto relay = Engine::GameObject::Create("SdkModel");
+  Engine::Object::DontDestroyOnLoad(relay.Get());
+  relay->AddComponent<halvornsdk::SdkModel>();
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {
     auto runner = root->AddComponent<Halvorn::LuaTest>();

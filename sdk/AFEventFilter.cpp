@@ -1,5 +1,7 @@
 #include "sdk/AFEventFilter.h"
 
+#include "core/Redaction.h"
+
 #include "sdk/InitSdk.h"
 
 namespace halvornsdk {
@@ -104,12 +106,12 @@ std::string AFEventFilter::Process(const std::string& eventName, const std::stri
     if (parsed.is_object())
       obj = std::move(parsed);
     else
-      InitSdk::DebugLogWarning("【AFEventFilter】Invalid Parameter：" + extraParams);
+      InitSdk::DebugLogWarning("【AFEventFilter】Invalid Parameter：" + Halvorn::Redaction::Text(extraParams));
   }
   try {
     for (auto& f : _filters) f->ProcessParam(eventName, obj);
     std::string text = obj.dump();
-    InitSdk::DebugLog("【AFEventFilter】" + eventName + " " + text);
+    InitSdk::DebugLog("【AFEventFilter】" + eventName + " " + Halvorn::Redaction::Text(text));
     return text;
   } catch (const std::exception&) {
     InitSdk::DebugLogWarning("【AFEventFilter】Json Format Failed.");

@@ -15,6 +15,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/ui/NTexture.h"
 
 namespace halvornsdk {
 
@@ -209,8 +210,8 @@ class InitSdk : public Engine::Component {
   static void OnHandleProgressReported(bool) {}
 
   // Avatar textures.
-  static std::shared_ptr<Engine::Texture2D> GetTexture(const std::string& content);
-  static std::shared_ptr<Engine::Texture2D> CreateTexture(const std::string& content, int32_t w, int32_t h);
+  static std::shared_ptr<UIPackage::NTexture> GetTexture(const std::string& content);
+  static std::shared_ptr<UIPackage::NTexture> CreateTexture(const std::string& content, int32_t w, int32_t h);
 
   // How often the app called the start-up and restart steps (the app's own tests read them).
   static inline int delayInitCount = 0;

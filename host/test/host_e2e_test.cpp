@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Util.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/net/test/support/LoopbackServer.h"
 #include "tools/devserver/GateServer.h"
 
@@ -73,10 +74,37 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+  // The SDK's start-up request on the first frame reads the packaged configuration: the folders
+  // and the search strategy are set before it.
+  for (const char* line : {"the configuration bundle confs could not be loaded", "Load host_config.json error."})
+    EXPECT_EQ(r.output.find(line), std::string::npos) << "unexpected: " << line << "\n" << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
+  // Beside each mask a preview a person can look at: opaque, larger, and not blank.
+  for (const char* mask : {"alliance", "terrain", "fog_mask"}) {
+    SCOPED_TRACE(mask);
+    auto read = [&](const std::string& name, Engine::Texture2D& t) {
+      std::ifstream in(data + "/masks/" + name, std::ios::binary);
+      std::string error;
+      EXPECT_TRUE(t.LoadImage(std::string(std::istreambuf_iterator<char>(in), {}), error)) << name << ": " << error;
+    };
+    Engine::Texture2D image, preview;
+    read(std::string(mask) + ".png", image);
+    read(std::string(mask) + "_preview.png", preview);
+    ASSERT_GT(preview.width(), 0);
+    bool opaque = true, lit = false;
+    for (int y = 0; y < preview.height(); y += 3)
+      for (int x = 0; x < preview.width(); x += 3) {
+        const uint32_t px = preview.GetPixel32(x, y);
+        opaque = opaque && (px & 0xffu) == 0xffu;
+        lit = lit || (px >> 8) != 0;
+      }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(lit);
+    EXPECT_GE(preview.width() * preview.height(), image.width() * image.height() / 16) << "cropped, but enlarged";
+  }
 }
 
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
@@ -230,6 +258,42 @@ TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"Halvorn.Main", "GotoGame", "Halvorn.Log", "Halvorn.LuaModule", "CreateByNew"})
     EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
+}
+
+// The SDK start-up request of the first frame already sees the gate's pre-release switch.
+TEST(HostEndToEnd, APreReleaseBuildStartsTheSdkInAdvanceMode) {
+  const std::string root = FreshData("pre-release");
+  fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);
+  std::ifstream in(root + "/packaged/config.json");
+  std::string config((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string from = R"("IsPreRelease": "false")";
+  const size_t at = config.find(from);
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, from.size(), R"("IsPreRelease": "true")");
+  std::ofstream(root + "/packaged/config.json") << config;
+  AppRun r = RunApp("--fast --quiet --frames 20 --packaged " + root + "/packaged --data " + root + "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("[native sdk] received requestABServer(advance)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("requestABServer(Release)"), std::string::npos) << r.output;
+}
+
+// A tester's answer policy: the sample answers a failing login well; the login relay and the
+// avatar loader work whatever the login does.
+TEST(HostEndToEnd, TheSampleAnswersAFailedLoginAndUsesTheRelayAndTheAvatar) {
+  AppRun r = RunApp("--fast --quiet --seconds 60 --sdk-answer requestLogin=failure:40001 --data " +
+                    FreshData("sdk-failure"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"sdk login: onHalvLoginFailed failed with code 40001", "sdk login: Login statusCode 0",
+                           "sdk login: the login failed, trying once more",
+                           "sdk login: still failing; the game goes on as a guest without purchases",
+                           "sdk relay: platform login answered, account scripted-account-0001",
+                           "sdk: avatar shown in a loader, 3x3, one cached texture: True"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("SkuDetail"), std::string::npos) << r.output;  // no purchase flow after a failed login
+  AppRun bad = RunApp("--frames 1 --sdk-answer requestLogin=sometimes");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--sdk-answer takes METHOD=POLICY"), std::string::npos) << bad.output;
 }
 
 TEST(HostEndToEnd, UnknownOptionIsAnError) {
