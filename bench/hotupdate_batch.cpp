@@ -79,9 +79,12 @@ double RunBatch(Fixture& f) {
   const auto start = std::chrono::steady_clock::now();
   Halvorn::Downloader job(kParallel, f.files, nullptr, "HotUpdate");
   auto task = job.Start(false);
-  // Frames as fast as they run: the app paces its frames and starts one transfer a frame, but
-  // this measures the transfers, not the frame rate.
-  while (!task.IsCompleted()) driver.Step(0.001);
+  // Short frames: the app paces its frames and starts one transfer a frame, but this measures
+  // the transfers, not the frame rate. The pause leaves the cores to the transfers.
+  while (!task.IsCompleted()) {
+    driver.Step(0.001);
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!task.GetResult()) throw std::runtime_error("the batch failed");
   return seconds;
