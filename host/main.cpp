@@ -56,6 +56,23 @@ std::optional<Halvorn::LogLevel> ParseLevel(const std::string& s) {
   return std::nullopt;
 }
 
+// Main's start picks the log level of its build; a level asked for on the command line wins right
+// after it, in the same frame (components start in the order they were added).
+class AskedLogLevel : public Engine::Component {
+ public:
+  explicit AskedLogLevel(Halvorn::LogLevel level) : level_(level) {}
+  void Start() override { Halvorn::Log::LogLevel = level_; }
+
+ private:
+  Halvorn::LogLevel level_;
+};
+
+// Standard output: the log and, unless --quiet, the loading screen's bar below it.
+Host::LoadingDisplay& Display() {
+  static auto* display = new Host::LoadingDisplay(STDOUT_FILENO);  // log lines may come at exit
+  return *display;
+}
+
 void PrintEngineLog(const std::string& message, const std::string& stackTrace, Engine::LogType type) {
   const char* tag = "";
   switch (type) {
@@ -68,8 +85,7 @@ void PrintEngineLog(const std::string& message, const std::string& stackTrace, E
   std::string line = tag + message;
   if (type == Engine::LogType::Exception && !stackTrace.empty()) line += "\n" + stackTrace;
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  Display().Print(line);
 }
 
 // The --seconds budget is wall-clock time. It also ends a Lua call still running when it is
@@ -142,6 +158,7 @@ int main(int argc, char** argv) {
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  if (level) Halvorn::Log::LogLevel = *level;  // from the first component on
   Halvorn::Log::EchoErrorsToStdout = false;  // the sink prints every error line already
   // The settings live in this store: losing it is said where the user sees it.
   if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
@@ -167,12 +184,11 @@ int main(int argc, char** argv) {
     Engine::WebRequest::SetCaBundle(fs::absolute(*opt.caFile).lexically_normal().string());
   }
 
-  static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
   if (!opt.quiet)
     Halvorn::HULoading::Changed = [] {
       using Halvorn::HULoading;
       std::cout.flush();  // the log lines written so far come first
-      loadingDisplay.Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
+      Display().Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
       std::string title, content;
       std::vector<std::string> buttons;
       if (auto alert = HULoading::CurrentAlert()) {
@@ -184,7 +200,7 @@ int main(int argc, char** argv) {
                                             alert->m_btnClose.get()})
           if (b && b->visible()) buttons.push_back(b->title().empty() ? "x" : b->title());
       }
-      loadingDisplay.ShowAlert(title, content, buttons);
+      Display().ShowAlert(title, content, buttons);
     };
   // The scripted native SDK answers as the tester asked.
   for (const auto& [method, policy] : opt.sdkAnswers)
@@ -215,6 +231,7 @@ int main(int argc, char** argv) {
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }
+  if (level) root->AddComponent<AskedLogLevel>(*level);
 
   long frame = 0;
   if (opt.seconds)
@@ -246,7 +263,6 @@ int main(int argc, char** argv) {
         Halvorn::Log::LogException(e);
       }
     }
-    if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
     if (Halvorn::Main::StartError) {
       std::cerr << "halvorn-app: start-up failed: " << *Halvorn::Main::StartError << "\n";
       Engine::FrameDriver::Reset();
@@ -259,7 +275,11 @@ int main(int argc, char** argv) {
     }
   }
   Halvorn::LuaFileWatcher::DisposeWatcher();
-  std::printf("halvorn-app: stopped after %ld frames (%.2f s game time)\n", frame, Engine::Time::time);
+  char stopped[96];
+  std::snprintf(stopped, sizeof stopped, "halvorn-app: stopped after %ld frames (%.2f s game time)", frame,
+                Engine::Time::time);
+  std::cout.flush();
+  Display().Print(stopped);
   Engine::FrameDriver::Reset();
   Engine::PlayerPrefs::Close();
   return 0;

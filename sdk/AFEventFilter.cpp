@@ -41,7 +41,7 @@ void AddDefaultEventsButLoginFailed(AFParamFilter& f) {
 
 void AFParamFilter::AddValue(AFJson& obj, const char* member, const std::string& value) {
   if (value.empty()) {
-    InitSdk::DebugLogWarning(std::string("【AFEventFilter】Invalid ") + member);
+    InitSdk::DebugLog(std::string("【AFEventFilter】Invalid ") + member);
     return;
   }
   InitSdk::DebugLog(std::string("【AFEventFilter】add ") + member);

@@ -40,7 +40,7 @@ bool DebugLinesOn() { return (InitSdk::IsWhiteDevice && InitSdk::IsWhiteDevice()
 }  // namespace
 
 void InitSdk::DebugLog(const std::string& text) {
-  if (DebugLinesOn()) Engine::EngineLog::Log(text);
+  if (DebugLinesOn()) Engine::EngineLog::LogDebug(text);
 }
 void InitSdk::DebugLogWarning(const std::string& text) {
   if (DebugLinesOn()) Engine::EngineLog::LogWarning(text);

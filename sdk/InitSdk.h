@@ -69,7 +69,8 @@ class InitSdk : public Engine::Component {
   static void InitBuglyInfo(const std::string&, const std::string&) {}
   static void CustomCatchedException(const std::string& text);
   static void OnRestart();
-  // Engine log lines, written only on white-listed devices or outside production builds.
+  // Engine log lines, written only on white-listed devices or outside production builds; the
+  // plain ones are traces, shown at the Debug log level.
   static void DebugLog(const std::string& text);
   static void DebugLogWarning(const std::string& text);
   static void DebugLogError(const std::string& text);

@@ -366,7 +366,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
   Record(method, args);
-  Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  Engine::EngineLog::LogDebug("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
   if (auto t = throws_.find(method); t != throws_.end()) throw JavaException(t->second);
   if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
   if (method == "startActivity") {
