@@ -24,7 +24,7 @@
 #include "hotupdate/HULoading.h"
 #include "luaenv/LuaFileWatcher.h"
 #include "luaenv/LuaModule.h"
-#include "media/AudioManager.h"
+#include "media/audio/AudioManager.h"
 #include "net/NetworkManager.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/android/ScriptedNativeSdk.h"
