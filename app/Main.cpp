@@ -14,7 +14,7 @@
 #include "hotupdate/HostConfig.h"
 #include "luaenv/LuaBehaviourBase.h"
 #include "luaenv/LuaModule.h"
-#include "media/AudioManager.h"
+#include "media/audio/AudioManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TextAsset.h"

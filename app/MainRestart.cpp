@@ -13,7 +13,7 @@
 #include "luaenv/LuaModule.h"
 #include "luaenv/PreLuaBehaviour.h"
 #include "luaenv/XLuaEvent.h"
-#include "media/AudioManager.h"
+#include "media/audio/AudioManager.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "media/WwiseManager.h"
+#include "media/audio/WwiseManager.h"
 #include "platform/android/AssetHelper.h"
 #include "platform/audio/Emitter.h"
 #include "platform/audio/SoundEngine.h"

@@ -34,11 +34,12 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 position)
   return go.Get();
 }
 
-void Box(GameObject& parent, const std::string& name, Vector3 center, Engine::Vector2 size, bool trigger = false) {
+GameObject* Box(GameObject& parent, const std::string& name, Vector3 center, Engine::Vector2 size, bool trigger = false) {
   GameObject* go = Child(parent, name, center);
   auto box = go->AddComponent<Engine::BoxCollider2D>();
   box->size = size;
   box->isTrigger = trigger;
+  return go;
 }
 
 std::shared_ptr<Engine::GameObjectTemplate> BallTemplate() {
@@ -98,8 +99,8 @@ BallGame* BallBoard::BuildBoard(GameObject& parent) {
   Box(parent, "WallLeft", Vector3(-1.6f, 1.6f), {0.1f, 4.4f});  // ends above the floor: rolled balls leave there
   Box(parent, "bottom", Vector3(0.f, -1.f), {3.2f, 0.1f});
   for (int i = 0; i < 5; ++i) {
-    Box(parent, fmt::format("ScoreArea{}", i), Vector3(-1.2f + 0.6f * i, -0.4f), {0.6f, 0.5f}, true);
-    GameObject* area = Engine::GameObject::Find(fmt::format("ScoreArea{}", i));
+    // This board's own area: a scene-wide search would find another board's first.
+    GameObject* area = Box(parent, fmt::format("ScoreArea{}", i), Vector3(-1.2f + 0.6f * i, -0.4f), {0.6f, 0.5f}, true);
     auto score = area->AddComponent<ScoreArea>();
     score->score = i < 2 ? 10 * (i + 1) : i == 2 ? 50 : 10 * (5 - i);
     score->index = i;

@@ -257,8 +257,13 @@ void BallGame::SetBallScore(GameObject* ball, const ScoreArea& area) {
 // ---- sampling and statistics ----
 
 void BallGame::RecordBallTrajectories() {
-  if (Engine::Time::time - lastRecordTime < recordInterval) return;
-  lastRecordTime = Engine::Time::time;
+  // Frame times are floats: two 60 fps frames often sum to a hair under the interval, so a
+  // sample is due within a small slack, and the next one is timed from when this one was due
+  // (from now after a gap longer than two intervals, such as the first sample).
+  constexpr float kSlack = 1e-4f;
+  const float elapsed = Engine::Time::time - lastRecordTime;
+  if (elapsed + kSlack < recordInterval) return;
+  lastRecordTime = elapsed < 2.f * recordInterval ? lastRecordTime + recordInterval : Engine::Time::time;
   for (auto& [id, r] : ballTrajectories) {
     GameObject* ball = r.ball.Get();
     if (!ball || !ball->activeInHierarchy()) continue;
@@ -345,6 +350,11 @@ void BallGame::StartTraverseMode(int32_t rootIndex, int32_t index) {
     EngineLog::LogError(fmt::format("遍历信息列表索引超出范围: {0}", index));
     return;
   }
+  // A pass with no position would end at once and start the next one within the same call.
+  if (divCount <= 0) {
+    EngineLog::LogError(fmt::format("遍历模式没有出球位置: {0}", divCount));
+    return;
+  }
   isTraverseMode = true;
   currentTraverseRootIndex = rootIndex;
   currentTraversePositionIndex = 0;
@@ -365,7 +375,7 @@ void BallGame::StopTraverseMode() {
 Engine::Routine BallGame::TraverseCoroutine() {
   float startX = posOffsetXRange.size() > 0 ? posOffsetXRange[0] : 0.f;
   float endX = posOffsetXRange.size() > 1 ? posOffsetXRange[1] : startX;
-  float step = divCount != 0 ? (endX - startX) / static_cast<float>(divCount) : 0.f;
+  float step = (endX - startX) / static_cast<float>(divCount);
   while (isTraverseMode) {
     if (currentTraversePositionIndex < divCount) {
       SpawnBallAtPosition(currentTraverseRootIndex, startX + step * static_cast<float>(currentTraversePositionIndex));

@@ -82,11 +82,28 @@ bool EnsureFolder(const std::string& path) {
   return true;
 }
 
-// Entries of a folder, sorted by name, so loads do not depend on the file system's order.
+// Entries of a folder, sorted by name, so loads do not depend on the file system's order. A
+// folder that cannot be read, or an entry that cannot be examined (a link looping on itself),
+// is logged and skipped, so it does not take the rest of the tree with it.
 std::vector<fs::directory_entry> Listing(const fs::path& folder, bool folders) {
   std::vector<fs::directory_entry> out;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (folders ? e.is_directory() : e.is_regular_file()) out.push_back(e);
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) {
+    EngineLog::LogWarning("无法读取轨迹文件夹: " + folder.string() + ": " + ec.message());
+    return out;
+  }
+  for (; it != end; it.increment(ec)) {
+    const fs::directory_entry& e = *it;
+    bool wanted = folders ? e.is_directory(ec) : e.is_regular_file(ec);
+    if (ec) {
+      EngineLog::LogWarning("无法读取轨迹目录项: " + e.path().string() + ": " + ec.message());
+      ec.clear();
+      continue;
+    }
+    if (wanted) out.push_back(e);
+  }
+  if (ec) EngineLog::LogWarning("无法读取轨迹文件夹: " + folder.string() + ": " + ec.message());
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   return out;
 }

@@ -18,6 +18,21 @@ int32_t RoundHalfEven(double v) {
   return static_cast<int32_t>(r);
 }
 
+// Exactly a 32-bit integer: numbers past 2^63 are held unsigned and must not wrap on the way.
+bool AsInt32(const nlohmann::json& v, int32_t& out) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  } else if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+             v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  out = v.get<int32_t>();
+  return true;
+}
+
+// Degrees within [0, 360): a rotation that rounds up to a full turn, or a file's, stays in range.
+int32_t WrapDegrees(int32_t degrees) { return (degrees % 360 + 360) % 360; }
+
 bool ReadInts(const nlohmann::json& j, const char* name, std::vector<int32_t>& out, std::string& error) {
   auto it = j.find(name);
   if (it == j.end() || !it->is_array()) {
@@ -31,24 +46,22 @@ bool ReadInts(const nlohmann::json& j, const char* name, std::vector<int32_t>& o
   out.clear();
   out.reserve(it->size());
   for (const auto& v : *it) {
-    if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-        v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+    int32_t n = 0;
+    if (!AsInt32(v, n)) {
       error = std::string("\"") + name + "\" holds a value that is not a 32-bit integer";
       return false;
     }
-    out.push_back(v.get<int32_t>());
+    out.push_back(n);
   }
   return true;
 }
 
 bool ReadInt(const nlohmann::json& j, const char* name, int32_t& out, std::string& error) {
   auto it = j.find(name);
-  if (it == j.end() || !it->is_number_integer() || it->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-      it->get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+  if (it == j.end() || !AsInt32(*it, out)) {
     error = std::string("missing or non-integer \"") + name + "\"";
     return false;
   }
-  out = it->get<int32_t>();
   return true;
 }
 
@@ -74,7 +87,7 @@ CompressedTrajectory CompressedTrajectory::FromTrajectory(const BallTrajectory& 
   CompressedTrajectory r;
   for (float x : path.px) r.px.push_back(ScalePosition(x));
   for (float y : path.py) r.py.push_back(ScalePosition(y));
-  for (float z : path.pz) r.pz.push_back(RoundAngle(z));
+  for (float z : path.pz) r.pz.push_back(WrapDegrees(RoundAngle(z)));
   r.circle1Collisions = path.circle1Collisions;
   r.circle2Collisions = path.circle2Collisions;
   r.collisionFrames = path.collisionFrames;
@@ -89,7 +102,7 @@ BallTrajectory CompressedTrajectory::ToTrajectory(int32_t rootIndex) const {
   BallTrajectory t;
   for (int32_t x : px) t.px.push_back(static_cast<float>(x) / 100.f);
   for (int32_t y : py) t.py.push_back(static_cast<float>(y) / 100.f);
-  for (int32_t z : pz) t.pz.push_back(static_cast<float>(z));
+  for (int32_t z : pz) t.pz.push_back(static_cast<float>(WrapDegrees(z)));
   t.circle1Collisions = circle1Collisions;
   t.circle2Collisions = circle2Collisions;
   t.collisionFrames = collisionFrames;

@@ -13,11 +13,11 @@
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HostConfig.h"
 #include "hotupdate/HULoading.h"
-#include "media/AudioManager.h"
-#include "media/UIButtonSounds.h"
+#include "media/audio/AudioManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteAtlasManager.h"
+#include "platform/ui/GButton.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/ObjectPoolManager.h"
@@ -89,7 +89,7 @@ TEST_F(MainTest, StartSetsTheProcessWideSettings) {
 
 TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
   const int sdkBefore = halvornsdk::InitSdk::delayInitCount;
-  const size_t audioBefore = UIButtonSounds::playDefaultSound.size();  // the audio start installs one
+  const size_t audioBefore = UIPackage::GButton::playDefaultSound.size();  // the audio start installs one
   StartMain();
   driver.Step(0.01);  // Start: the routine waits its first 0.1 s
 
@@ -103,9 +103,9 @@ TEST_F(MainTest, DelayedStepsRunATenthOfASecondApartAndFreezeAtTimeScaleZero) {
   EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore);
   Frames(1, 0.1);
   EXPECT_EQ(halvornsdk::InitSdk::delayInitCount, sdkBefore + 1);
-  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), audioBefore);
+  EXPECT_EQ(UIPackage::GButton::playDefaultSound.size(), audioBefore);
   Frames(1, 0.1);
-  EXPECT_EQ(UIButtonSounds::playDefaultSound.size(), audioBefore + 1);
+  EXPECT_EQ(UIPackage::GButton::playDefaultSound.size(), audioBefore + 1);
   EXPECT_EQ(GameVersion::CheckCount(), 0);
   EXPECT_FALSE(DUVuza::Instance);
   Frames(1, 0.1);

@@ -8,12 +8,15 @@
 #include <tuple>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "minigames/BallCollisionDetector.h"
 #include "minigames/test/MiniGameFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Rigidbody2D.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
 
 using Engine::LogType;
 
@@ -200,6 +203,22 @@ TEST_F(BallGameTest, TheBallsGoWithTheBoardThatMadeThem) {
     EXPECT_NE(root->name, "Ball(Clone)");
 }
 
+TEST_F(BallGameTest, EachBoardWiresItsOwnScoreAreas) {
+  std::vector<Engine::Ref<Engine::GameObject>> roots = {Engine::GameObject::Create("BoardA"), Engine::GameObject::Create("BoardB")};
+  std::vector<BallGame*> games;
+  for (auto& root : roots) games.push_back(BallBoard::BuildBoard(*root));
+  for (size_t b = 0; b < roots.size(); ++b) {
+    for (int i = 0; i < 5; ++i) {
+      Engine::Transform* area = roots[b]->transform()->Find(fmt::format("ScoreArea{}", i));
+      ASSERT_NE(area, nullptr);
+      auto scores = area->gameObject()->GetComponents<ScoreArea>();
+      ASSERT_EQ(scores.size(), 1u) << "board " << b << " area " << i;
+      EXPECT_EQ(scores[0]->ballGame.Get(), games[b]) << "board " << b << " area " << i;
+      EXPECT_EQ(scores[0]->index, i);
+    }
+  }
+}
+
 TEST_F(BallGameTest, SweepReleasesEvenlyAndNeverAtTheUpperEnd) {
   BallGame* game = NewBoard();
   game->posOffsetXRange = {-1.f, 1.f};
@@ -228,6 +247,40 @@ TEST_F(BallGameTest, SweepReleasesEvenlyAndNeverAtTheUpperEnd) {
   EXPECT_FALSE(game->isTraverseMode);
   EXPECT_FALSE(game->isRecording);
   EXPECT_GE(log.Count("停止遍历模式"), 2);
+}
+
+TEST_F(BallGameTest, SweepWithoutPositionsLogsAndEnds) {
+  for (int32_t divCount : {0, -3}) {
+    Engine::FrameDriver::Reset();
+    BallGame* game = NewBoard();
+    game->divCount = divCount;
+    game->traverseInfos = {{3, 2}, {4, 1}};
+    game->StartRecordingTraverseMode(1, 0);
+    EXPECT_TRUE(game->isRecording) << divCount;
+    EXPECT_FALSE(game->isTraverseMode) << divCount;
+    EXPECT_EQ(log.Count(fmt::format("遍历模式没有出球位置: {0}", divCount), LogType::Error), 1) << divCount;
+    driver.Run(5, 0.1);
+    EXPECT_EQ(game->ballCount, 0) << divCount;
+    EXPECT_EQ(log.Count("开始遍历模式"), 0) << divCount;
+    game->StartRecordingTraverseMode(1, 0);  // the same digit ends the recording
+    EXPECT_FALSE(game->isRecording) << divCount;
+    log.Clear();
+  }
+}
+
+TEST_F(BallGameTest, RecordingSamplesThirtyTimesASecondAtSixtyFrames) {
+  for (double start : {0.0, 4.0, 60.0}) {
+    Engine::FrameDriver::Reset();
+    BallGame* game = NewGame();
+    if (start > 0) driver.Step(start - Engine::Time::timeAsDouble);
+    game->StartRecording();
+    Engine::GameObject* ball = Object("Ball");
+    game->InitializeBallTrajectory(ball, 0, Engine::Vector3(0.f, 0.f));
+    driver.Run(180, 1.0 / 60.0);
+    size_t samples = game->ballTrajectories.at(ball->GetInstanceID()).path.px.size() - 1;
+    EXPECT_GE(samples, 87u) << "start " << start;
+    EXPECT_LE(samples, 93u) << "start " << start;
+  }
 }
 
 TEST_F(BallGameTest, DigitWithoutSweepSettingsStartsARecordingOnly) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "minigames/CompressedTrajectory.h"
 #include "minigames/test/MiniGameFixture.h"
@@ -79,6 +84,58 @@ TEST(CompressedTrajectoryTest, RecordRoundTripsAndKeepsMemberOrder) {
   EXPECT_EQ(r.scoreAreaFrame, 2);
 }
 
+TEST(CompressedTrajectoryTest, RotationsStayBelowAFullTurn) {
+  BallTrajectory t = Path(4, 0, TrajectoryCategory::Left0Right0, 0, "k");
+  t.pz = {359.6f, 359.4f, 0.2f, 180.5f};
+  CompressedTrajectory saved = CompressedTrajectory::FromTrajectory(t);
+  EXPECT_EQ(saved.pz, (std::vector<int32_t>{0, 359, 0, 180}));
+  // Files written elsewhere may hold a full turn or beyond; they are read within [0, 360).
+  const std::string text = R"({"px":[0,0,0,0,0],"py":[0,0,0,0,0],"pz":[360,-1,720,359,-361],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":-1,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})";
+  std::string error;
+  auto read = CompressedTrajectory::FromJson(text, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->ToTrajectory(0).pz, (std::vector<float>{0.f, 359.f, 0.f, 359.f, 359.f}));
+  // A property over random angles: what is saved and read back is a whole degree in [0, 360).
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> angle(0.f, 360.f);
+  BallTrajectory many = Path(500, 0, TrajectoryCategory::Left0Right0, 0, "k");
+  for (float& z : many.pz) z = std::nextafter(angle(random), 0.f);
+  std::string json = CompressedTrajectory::FromTrajectory(many).ToJson();
+  auto back = CompressedTrajectory::FromJson(json, error);
+  ASSERT_TRUE(back) << error;
+  BallTrajectory r = back->ToTrajectory(0);
+  for (size_t i = 0; i < r.pz.size(); ++i) {
+    EXPECT_GE(r.pz[i], 0.f) << many.pz[i];
+    EXPECT_LT(r.pz[i], 360.f) << many.pz[i];
+    float diff = std::fabs(r.pz[i] - many.pz[i]);
+    EXPECT_LE(std::min(diff, 360.f - diff), 0.5f) << many.pz[i];
+  }
+}
+
+TEST(CompressedTrajectoryTest, IntegersAreTakenOnlyWhenExactly32Bit) {
+  // A property over random numbers of every width, signed and unsigned: a record is read exactly
+  // when each number fits 32 bits, and then with the same value.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const int bits = static_cast<int>(random() % 64) + 1;
+    const uint64_t magnitude = random() >> (64 - bits);
+    const bool negative = random() % 2 && magnitude <= static_cast<uint64_t>(INT64_MAX);
+    const std::string text = negative ? "-" + std::to_string(magnitude) : std::to_string(magnitude);
+    const bool fits = negative ? magnitude <= 2147483648ull : magnitude <= 2147483647ull;
+    const std::string json = "{\"px\":[" + text + "],\"py\":[0],\"pz\":[0],\"circle1Collisions\":[],\"circle2Collisions\":[]," +
+                             "\"collisionFrames\":[],\"bottomFrame\":-1,\"score\":" + text +
+                             ",\"scoreAreaIndex\":0,\"scoreAreaFrame\":-1}";
+    std::string error;
+    auto r = CompressedTrajectory::FromJson(json, error);
+    ASSERT_EQ(r.has_value(), fits) << text << " -> " << error;
+    if (r) {
+      const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+      EXPECT_EQ(r->px[0], value) << text;
+      EXPECT_EQ(r->score, value) << text;
+    }
+  }
+}
+
 TEST(CompressedTrajectoryTest, DamagedRecordsAreRefused) {
   const std::string tail = R"("circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":-1,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})";
   struct Case {
@@ -99,7 +156,14 @@ TEST(CompressedTrajectoryTest, DamagedRecordsAreRefused) {
            {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":5,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
             "not a sample"},
            {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":-1,"score":99999999999,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
-            "\"score\""}}) {
+            "\"score\""},
+           // Past 2^63: a signed read would wrap these to -1 and -2^31.
+           {R"({"px":[18446744073709551615],"py":[1],"pz":[1],)" + tail, "not a 32-bit integer"},
+           {R"({"px":[1],"py":[1],"pz":[18446744071562067968],)" + tail, "not a 32-bit integer"},
+           {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":-1,"score":18446744073709551615,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
+            "\"score\""},
+           {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":18446744073709551615,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
+            "\"bottomFrame\""}}) {
     std::string error;
     EXPECT_FALSE(CompressedTrajectory::FromJson(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
@@ -272,6 +336,39 @@ TEST_F(TrajectoryFilesTest, LoadingSkipsBadFilesAndFoldersAndKeepsTheRest) {
   // The damaged file did not take the good ones with it.
   ASSERT_EQ(game->recordedTrajectories.size(), 2u);
   for (auto& t : game->recordedTrajectories) EXPECT_EQ(t.index, 1);
+}
+
+TEST_F(TrajectoryFilesTest, EntriesThatCannotBeExaminedAreSkippedAndLogged) {
+  BallGame* game = NewGame();
+  game->recordedTrajectories = {Path(3, 1, TrajectoryCategory::Left1Right0, 10, "a"),
+                                Path(4, 1, TrajectoryCategory::Left1Right0, 20, "b"),
+                                Path(5, 1, TrajectoryCategory::Left1Right0, 30, "c")};
+  ASSERT_TRUE(game->SaveTrajectoriesToJson(true));
+  fs::path save = *fs::directory_iterator(TrajectoryRoot());
+  // Links pointing at themselves, at every level of the tree; each sorts before the saves.
+  std::vector<fs::path> loops = {save / "0loop", save / "1" / "0loop", save / "1" / "Left1Right0" / "0loop",
+                                 save / "1" / "Left1Right0" / "10" / "trajectory_0.json"};
+  for (auto& l : loops) fs::create_symlink(l.filename(), l);
+  bool unprivileged = geteuid() != 0;  // permissions do not hold the superuser back
+  fs::path locked = save / "1" / "Left1Right0" / "5";
+  if (unprivileged) {
+    WriteText(locked / "trajectory_0000_000000000.json", "{}");
+    fs::permissions(locked, fs::perms::none);
+  }
+  game->recordedTrajectories.clear();
+  game->LoadLatestTrajectoryFile();
+  if (unprivileged) fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(game->recordedTrajectories.size(), 3u);
+  // The messages print the base folder in its joined form, so they are matched from the save on.
+  EXPECT_EQ(log.Count("无法读取轨迹目录项: ", LogType::Warning), static_cast<int>(loops.size()));
+  for (auto& l : loops)
+    EXPECT_EQ(log.Count(l.lexically_relative(TrajectoryRoot()).string() + ": ", LogType::Warning), 1) << l;
+  if (unprivileged) {
+    EXPECT_EQ(log.Count("无法读取轨迹文件夹: ", LogType::Warning), 1);
+    EXPECT_EQ(log.Count(locked.lexically_relative(TrajectoryRoot()).string() + ": ", LogType::Warning), 1);
+  }
+  EXPECT_EQ(log.Count("从文件夹 " + save.filename().string() + " 加载完成，共 3 条轨迹"), 1);
+  EXPECT_EQ(log.Count("失败", LogType::Error), 0);
 }
 
 TEST_F(TrajectoryFilesTest, NamesFromOutsideStayUnderTheBaseFolder) {

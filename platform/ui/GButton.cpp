@@ -24,9 +24,21 @@ void GButton::SetSelected(bool value) {
 
 bool GButton::DispatchClick() {
   if (isDisposed() || !enabled()) return false;
+  PlayClickSound();
   if (mode == ButtonMode::Check) SetSelected(!selected_);
   if (mode == ButtonMode::Radio) SetSelected(true);
   return GComponent::DispatchClick();
+}
+
+void GButton::PlayClickSound() const {
+  // Copies: a hook may subscribe or unsubscribe while the click is heard.
+  if (!soundName.empty()) {
+    auto hooks = playSoundByName;
+    for (auto& hook : hooks) hook(soundName);
+  } else {
+    auto hooks = playDefaultSound;
+    for (auto& hook : hooks) hook();
+  }
 }
 
 void GButton::ConstructFromResource() {

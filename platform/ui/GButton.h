@@ -1,7 +1,10 @@
 #pragma once
 // A button component: a title, an icon, and for check and radio buttons a selected state.
-// A tap on it raises onClick (after a check button has toggled).
+// A tap on it plays its sound through the sound hooks, then raises onClick (after a check button
+// has toggled).
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/GComponent.h"
 
@@ -14,6 +17,13 @@ class GButton : public GComponent {
   const char* kind() const override { return "button"; }
   ButtonMode mode = ButtonMode::Common;
   EventListener onChanged;  // the selected state changed
+  // The sound a click asks for by name; empty asks for the default sound.
+  std::string soundName;
+
+  // Sound hooks, called in order on each click: playSoundByName with a non-empty soundName,
+  // playDefaultSound otherwise. The audio side subscribes; with no subscriber a click is silent.
+  static inline std::vector<std::function<void(const std::string&)>> playSoundByName;
+  static inline std::vector<std::function<void()>> playDefaultSound;
 
   const std::string& title() const { return title_; }
   // Also the text of the child "title" when it is a text field.
@@ -28,6 +38,8 @@ class GButton : public GComponent {
   void ConstructFromResource() override;
 
  private:
+  void PlayClickSound() const;
+
   std::string title_;
   std::string icon_;
   bool selected_ = false;

@@ -152,6 +152,7 @@ void RegisterUIPackageLua() {
       .Property("title", &GButton::title, [](GButton& b, const std::string& v) { b.SetTitle(v); })
       .Property("icon", &GButton::icon, [](GButton& b, const std::string& v) { b.SetIcon(v); })
       .Property("selected", &GButton::selected, &GButton::SetSelected)
+      .Field("soundName", &GButton::soundName)
       .Property("onChanged", [](GButton& b) { return PartOf(b, &b.onChanged); });
   Lua::Class<GProgressBar>("UIPackage.GProgressBar")
       .Base<C>()

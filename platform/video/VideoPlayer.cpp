@@ -29,7 +29,17 @@ void VideoPlayer::Awake() {
 void VideoPlayer::OnDisable() { Stop(); }
 
 void VideoPlayer::Prepare() {
-  if (prepared_ || preparing_) return;
+  if (preparing_) return;  // the finishing prepare opens whatever the source is by then
+  if (prepared_) {
+    const bool same = source == preparedSource_ &&
+                      (source == VideoSource::Url ? url == preparedUrl_ : clip == preparedClip_);
+    if (same) return;
+    // Another video: the one held is let go, as a new source makes the engine's player do.
+    prepared_ = playing_ = paused_ = false;
+    seekTo_.reset();
+    time_ = 0.0;
+    delivered_ = -1;
+  }
   preparing_ = true;
 }
 
@@ -106,6 +116,9 @@ void VideoPlayer::FinishPrepare() {
   }
   info_ = *info;
   prepared_ = true;
+  preparedSource_ = source;
+  preparedUrl_ = url;
+  preparedClip_ = clip;
   time_ = 0.0;
   delivered_ = -1;
   if (!own_ || own_->width() != std::max(info_.width, 1) || own_->height() != std::max(info_.height, 1)) {

@@ -3,7 +3,8 @@
 // picture is decoded (IVideoDecoder only describes the clip); each new frame is handed to the
 // render target as a frame count (RenderTexture::ReceiveFrame), which tests read.
 //
-// Prepare finishes on a later frame (prepareCompleted); Play without a prepared clip prepares
+// Prepare finishes on a later frame (prepareCompleted); a Prepare after the url or clip changed
+// lets the prepared video go and opens the new one. Play without a prepared clip prepares
 // first. While playing, time advances by the frame's scaled delta times playbackSpeed; reaching
 // the length raises loopPointReached and then wraps (isLooping) or ends playback. Seeks (time,
 // frame) finish on a later frame (seekCompleted). Faults tests inject: a prepare that fails, a
@@ -108,6 +109,10 @@ class VideoPlayer : public Engine::Component {
   double time_ = 0.0;
   int64_t delivered_ = -1;
   VideoClipInfo info_;
+  // What the prepared clip was opened from: a Prepare with another source opens that one.
+  VideoSource preparedSource_ = VideoSource::VideoClip;
+  std::string preparedUrl_;
+  std::shared_ptr<VideoClip> preparedClip_;
   std::shared_ptr<Engine::RenderTexture> own_;
   std::optional<std::string> failPrepare_;
   std::optional<std::string> pendingError_;

@@ -119,6 +119,39 @@ TEST_F(VideoPlayerTest, PrepareFinishesOnALaterFrameAndPlayAdvancesOnTheEngineCl
   EXPECT_FALSE(player_->texture());
 }
 
+TEST_F(VideoPlayerTest, PrepareAfterTheUrlChangedOpensTheNewClip) {
+  const std::string other = TempFile("other.mp4", R"({"length": 4, "frameRate": 25, "width": 16, "height": 8})");
+  player_->Prepare();
+  Frames(1);
+  ASSERT_TRUE(player_->isPrepared());
+  player_->Play();
+  Frames(2);
+  // Prepared and playing the first clip: a new url is opened by the next Prepare.
+  player_->url = other;
+  player_->Prepare();
+  EXPECT_FALSE(player_->isPrepared());
+  EXPECT_FALSE(player_->isPlaying());
+  Frames(1);
+  ASSERT_TRUE(player_->isPrepared());
+  EXPECT_EQ(prepared_, 2);
+  EXPECT_DOUBLE_EQ(player_->length(), 4.0);
+  EXPECT_EQ(player_->width(), 16u);
+  EXPECT_DOUBLE_EQ(player_->time(), 0.0);
+  // The same url again: nothing to do.
+  player_->Prepare();
+  EXPECT_TRUE(player_->isPrepared());
+  Frames(1);
+  EXPECT_EQ(prepared_, 2);
+  // A clip source likewise.
+  player_->source = VideoSource::VideoClip;
+  player_->clip = std::make_shared<VideoClip>();
+  player_->clip->info = {1.0, 10.0, 8, 8};
+  player_->Prepare();
+  Frames(1);
+  EXPECT_EQ(prepared_, 3);
+  EXPECT_DOUBLE_EQ(player_->length(), 1.0);
+}
+
 TEST_F(VideoPlayerTest, PlayWithoutPrepareAndTheLoopPoint) {
   player_->Play();
   Frames(1);
