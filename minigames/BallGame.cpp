@@ -26,7 +26,15 @@ void BallGame::Start() {
   InitializeObjectPool();
 }
 
-void BallGame::OnDestroy() { DestroyReplayBalls(); }
+// The balls are root objects of their own, so they go with the game that made them.
+void BallGame::OnDestroy() {
+  DestroyReplayBalls();
+  for (auto* balls : {&activeBalls, &ballPool}) {
+    for (auto& ball : *balls)
+      if (ball) Engine::Object::Destroy(ball);
+    balls->clear();
+  }
+}
 
 void BallGame::Update() {
   if (Input::GetMouseButtonDown(1)) CalculateDropProbabilities();

@@ -22,14 +22,14 @@ Lua::Function Required(std::optional<Lua::Function> fn, const char* member) {
 
 NetworkManager::ErrorTextCallback Two(Lua::Function fn) {
   return [fn = std::move(fn)](const std::string& e, const std::string& t) {
-    if (fn.IsAlive()) fn.Call<void>(e, t);
+    if (fn.Usable()) fn.Call<void>(e, t);
   };
 }
 
 template <class N>
 std::function<void(const std::string&, const std::string&, N)> Three(Lua::Function fn) {
   return [fn = std::move(fn)](const std::string& e, const std::string& t, N n) {
-    if (fn.IsAlive()) fn.Call<void>(e, t, n);
+    if (fn.Usable()) fn.Call<void>(e, t, n);
   };
 }
 

@@ -12,6 +12,8 @@
 #include "media/audio/AudioManager.h"
 #include "media/audio/IAudioModule.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/GLoader.h"
@@ -281,6 +283,46 @@ TEST_F(RestartTest, ExecuteRestartFromLuaRunsInsideTheCall) {
   EXPECT_NE(LuaModule::Instance()._luaEnv, oldEnv);
   Frames(2, 0.1);
   EXPECT_TRUE(oldEnv->IsDisposed());
+}
+
+TEST_F(RestartTest, AComponentThatOutlivesItsRunTreatsItsLuaCallbacksAsAbsent) {
+  // A city camera whose run forgot to destroy it: its drag filter and its limit handler are
+  // functions of the environment the restart replaces.
+  LuaModule::Instance()._luaEnv->DoString(R"(
+    local V = Engine.Vector3
+    local go = Engine.GameObject.New("CityCamera")
+    go.transform.position = V(0, 10, 0)
+    go.transform.eulerAngles = V(90, 0, 0)
+    local cam = go:AddComponent("Engine.Camera")
+    cam.orthographic = true
+    cam.orthographicSize = 5
+    local limit = go:AddComponent("Halvorn.City.CameraAreaLimit")
+    limit:SetPoints({ V(-1, 0, -1), V(1, 0, -1), V(1, 0, 1), V(-1, 0, 1) })
+    limit:onCameraLimited("+", function() LIMITED = true end)
+    local drag = go:AddComponent("Halvorn.City.CameraDirectMove")
+    drag.touchInvalidHandler = function() FILTERED = true; return false end
+  )");
+  main().Restart();
+  Frames(1, 0.1);
+  Frames(2, 0.1);  // the old environment is disposed
+  ASSERT_TRUE(AwaitGame());
+  ASSERT_TRUE(Engine::GameObject::Find("CityCamera"));
+  const float cx = Engine::Screen::width / 2.f, cy = Engine::Screen::height / 2.f;
+  for (int frame = 0; frame < 20; ++frame) {
+    Engine::Input::SetTouch(0, Engine::Vector2(cx - 40.f * frame, cy));
+    Frames(1, 0.1);
+  }
+  Engine::Input::EndTouch(0);
+  Frames(2, 0.1);
+  int exceptions = 0;
+  for (const auto& e : log.Entries())
+    if (e.type == Engine::LogType::Exception) ++exceptions;
+  EXPECT_EQ(exceptions, 0) << "no call into the disposed environment";
+  EXPECT_EQ(log.Count("Halvorn.City.CameraDirectMove.Update of 'CityCamera' holds a Lua value of a disposed Lua "
+                      "environment; it is treated as absent",
+                      Engine::LogType::Warning),
+            1);
+  EXPECT_EQ(log.Count("disposed Lua environment", Engine::LogType::Warning), 2) << "the limit handler warned once too";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ void ChangeLuaHandlers(CameraEvent<A...>& event, const std::string& op, const Lu
   if (op == "+")
     event.Add(
         [fn](A... args) {
-          if (fn.IsAlive()) fn.template Call<void>(args...);  // its environment may be gone
+          if (fn.Usable()) fn.template Call<void>(args...);  // its environment may be gone
         },
         fn);
   else if (op == "-")

@@ -14,6 +14,8 @@
 #include "minigames/test/MiniGameFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Rigidbody2D.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 
 using Engine::LogType;
@@ -183,6 +185,22 @@ TEST_F(BallGameTest, PoolGrowsWhenEmptyAndBallsReportToTheirGame) {
   }
   game->ClearAllBalls();
   EXPECT_EQ(game->ballPool.size(), 25u);
+}
+
+TEST_F(BallGameTest, TheBallsGoWithTheBoardThatMadeThem) {
+  // The balls are root objects of their own; destroying the board (as a game's de-initialisation
+  // does at a soft restart) must not leave them simulating in the scene.
+  BallGame* game = NewBoard();
+  for (int i = 0; i < 25; ++i) game->SpawnBall();
+  for (int i = 0; i < 3; ++i) game->RecycleBall(game->activeBalls.back().Get());
+  std::vector<Engine::Ref<Engine::GameObject>> balls(game->activeBalls.begin(), game->activeBalls.end());
+  balls.insert(balls.end(), game->ballPool.begin(), game->ballPool.end());
+  ASSERT_EQ(balls.size(), 25u);
+  Engine::Object::Destroy(game->gameObject());
+  driver.Step(0.02);
+  for (const auto& ball : balls) EXPECT_FALSE(ball) << "a ball outlived its board";
+  for (auto* root : Engine::SceneManager::GetActiveScene().GetRootGameObjects())
+    EXPECT_NE(root->name, "Ball(Clone)");
 }
 
 TEST_F(BallGameTest, EachBoardWiresItsOwnScoreAreas) {

@@ -84,9 +84,16 @@ Lifecycle::Scope::~Scope() {
   if (--s.scopeDepth == 0 && !s.graveyard.empty()) Purge();
 }
 
+std::string Lifecycle::Describe(const Component& c, const char* step) {
+  return c.TypeName() + "." + step + " of '" + (c.gameObject() ? c.gameObject()->name : std::string()) + "'";
+}
+
 void Lifecycle::LogException(const Component& c, const char* step, const char* what) {
-  EngineLog::Write(LogType::Exception, what, "in " + c.TypeName() + "." + step + " of '" +
-                                                 (c.gameObject() ? c.gameObject()->name : std::string()) + "'");
+  EngineLog::Write(LogType::Exception, what, "in " + Describe(c, step));
+}
+
+std::string Lifecycle::CurrentStep() {
+  return current_.component ? Describe(*current_.component, current_.name) : std::string();
 }
 
 void Lifecycle::List(Component& c) {

@@ -8,6 +8,7 @@
 // something never leaves a dangling pointer in a list being walked; it is freed when the outermost
 // Scope closes.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -52,6 +53,7 @@ class Lifecycle {
   // Runs one step of a component, logging what it throws.
   template <class F>
   static void Call(Component& c, const char* step, F&& f) {
+    StepScope running(c, step);
     try {
       f();
     } catch (const std::exception& e) {
@@ -61,6 +63,8 @@ class Lifecycle {
     }
   }
   static void LogException(const Component& c, const char* step, const char* what);
+  // The component step running now, as "Type.Step of 'object'"; empty outside any step.
+  static std::string CurrentStep();
   // The live lists keep execution order; a component whose order or steps change is moved.
   static void Unlist(Component& c);
   static void List(Component& c);
@@ -71,6 +75,24 @@ class Lifecycle {
   static void Clear();
 
  private:
+  // The step that Call runs, so code it reaches can say where it was called from.
+  struct RunningStep {
+    const Component* component;
+    const char* name;
+  };
+  static inline RunningStep current_{nullptr, nullptr};
+  class StepScope {
+   public:
+    StepScope(const Component& c, const char* step) : saved_(current_) { current_ = {&c, step}; }
+    ~StepScope() { current_ = saved_; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+   private:
+    RunningStep saved_;
+  };
+  static std::string Describe(const Component& c, const char* step);
+
   // Copies `src` (fields, components, subtree) into `dst`, which lies under a detached root.
   static void CopyTree(const GameObject& src, GameObject& dst);
 };

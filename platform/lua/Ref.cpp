@@ -1,5 +1,7 @@
 #include "platform/lua/Ref.h"
 
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Lifecycle.h"
 #include "platform/lua/Error.h"
 
 namespace Lua {
@@ -18,6 +20,13 @@ void CallScope::CloseDeferred(StateCore* core) {
 
 void ThrowNotLive(const StateCore* core) {
   throw Error(core ? "Lua environment disposed" : "empty Lua reference");
+}
+
+void WarnDead(StateCore& core) {
+  std::string where = Engine::Lifecycle::CurrentStep();
+  if (!core.warnedDead.insert(where).second) return;
+  Engine::EngineLog::LogWarning((where.empty() ? std::string("A framework callback") : where) +
+                                " holds a Lua value of a disposed Lua environment; it is treated as absent");
 }
 
 }  // namespace detail

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct StateCore {
   int depth = 0;  // framework -> Lua calls in progress
   std::vector<std::unique_ptr<Loader>> loaders;
   std::weak_ptr<StateCore> self;
+  std::set<std::string> warnedDead;  // where a reference was found dead (one warning each)
 };
 
 // The core of any lua_State (or coroutine) made by a Lua::State.
@@ -55,6 +57,9 @@ class CallScope {
 };
 
 [[noreturn]] void ThrowNotLive(const StateCore* core);
+// Warns, once per component step (or once outside any step), that a reference of the disposed
+// environment `core` is treated as absent there.
+void WarnDead(StateCore& core);
 // The open lua_State of `core`, or Lua::Error "Lua environment disposed".
 inline lua_State* LiveState(const std::shared_ptr<StateCore>& core) {
   if (!core || !core->L) [[unlikely]]
@@ -81,6 +86,15 @@ class Ref {
   bool IsNil() const { return !core_ || ref_ == LUA_REFNIL || ref_ == LUA_NOREF; }
   // The environment is still open (false for an empty reference).
   bool IsAlive() const { return core_ && core_->L; }
+  // Whether a holder may use the reference: false when it is empty or its environment has been
+  // disposed (a soft restart replaced it). The holder then treats it as absent; the first time
+  // this is seen in a component step, a warning names that step.
+  bool Usable() const {
+    if (IsAlive()) [[likely]]
+      return true;
+    if (core_) detail::WarnDead(*core_);
+    return false;
+  }
   // The environment's State, or null when empty, disposed or gone.
   State* GetState() const { return IsAlive() ? core_->owner : nullptr; }
   // The environment's main lua_State; Lua::Error when empty or disposed.

@@ -867,7 +867,14 @@ struct Stack<std::function<R(A...)>> {
   static std::function<R(A...)> Check(lua_State* L, int i) {
     Function f = Stack<Function>::Check(L, i);
     if (f.IsNil()) return {};
+    // A function of an environment that has been disposed since is an absent one: not called,
+    // the result type's empty value.
     return [f](A... args) -> R {
+      if (!f.Usable()) [[unlikely]] {
+        if constexpr (std::is_void_v<R>) return;
+        else if constexpr (std::is_default_constructible_v<R>) return R{};
+        else detail::ThrowNotLive(f.Core().get());
+      }
       if constexpr (std::is_void_v<R>) f.template Call<void>(std::forward<A>(args)...);
       else return f.template Call<R>(std::forward<A>(args)...);
     };

@@ -20,7 +20,9 @@ class GGraph : public GObject {
   }
   const std::shared_ptr<GoWrapper>& nativeObject() const { return nativeObject_; }
   void SetNativeObject(std::shared_ptr<GoWrapper> wrapper) { nativeObject_ = std::move(wrapper); }
+  // Disposing the holder destroys the engine object it shows, as the UI runtime does.
   void Dispose() override {
+    if (nativeObject_ && nativeObject_->wrapTarget()) Engine::Object::Destroy(nativeObject_->wrapTarget());
     nativeObject_.reset();
     GObject::Dispose();
   }

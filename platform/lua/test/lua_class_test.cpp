@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EngineLog.h"
 #include "platform/lua/State.h"
 #include "platform/lua/test/support/LuaTestUtil.h"
 
@@ -234,7 +235,11 @@ TEST_F(LuaClass, CallbacksBothWays) {
   EXPECT_EQ(storedCallback(5), 15);
   EXPECT_EQ(Run<int>("return Zoo.Callback()(7)"), 21);
   s.Dispose();
-  EXPECT_THROW(storedCallback(1), Lua::Error);  // its environment is gone
+  // Its environment is gone: a callback of it is an absent one, not called, with one warning.
+  Engine::LogCapture log;
+  EXPECT_EQ(storedCallback(1), 0);
+  EXPECT_EQ(storedCallback(2), 0);
+  EXPECT_EQ(log.Count("holds a Lua value of a disposed Lua environment; it is treated as absent", Engine::LogType::Warning), 1);
   storedCallback = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/EngineLog.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/State.h"
 #include "platform/lua/test/support/LuaTestUtil.h"
@@ -112,6 +113,34 @@ TEST_F(LuaStack, CallbacksRoundTrip) {
   s.Global("shout", shout);
   EXPECT_EQ(s.DoString("return shout('lua')")[0].As<std::string>(), "lua!");
   EXPECT_FALSE(RoundTrip(std::function<void()>()));
+}
+
+TEST(LuaCallbacks, ACallbackOfADisposedEnvironmentIsAbsentForEveryResultType) {
+  // Held by framework code across a soft restart: never called, the result type's empty value,
+  // and one warning for all of them (no component step runs here).
+  Lua::State env;
+  env.DoString("CALLS = 0");
+  auto v = env.DoString("return function() CALLS = CALLS + 1 end")[0].As<std::function<void(int)>>();
+  auto b = env.DoString("return function() CALLS = CALLS + 1 return true end")[0].As<std::function<bool()>>();
+  auto n = env.DoString("return function() CALLS = CALLS + 1 return 7 end")[0].As<std::function<int64_t(std::string)>>();
+  auto t = env.DoString("return function() CALLS = CALLS + 1 return 'x' end")[0].As<std::function<std::string()>>();
+  auto any = env.DoString("return function() CALLS = CALLS + 1 return {} end")[0].As<std::function<Value()>>();
+  EXPECT_TRUE(b());
+  EXPECT_EQ(n("a"), 7);
+  EXPECT_EQ(env.Global<int>("CALLS"), 2);
+  env.Dispose();
+  Engine::LogCapture log;
+  for (int round = 0; round < 3; ++round) {
+    v(1);
+    EXPECT_FALSE(b());
+    EXPECT_EQ(n("a"), 0);
+    EXPECT_EQ(t(), "");
+    EXPECT_TRUE(any().IsNil());
+  }
+  EXPECT_EQ(log.Count("A framework callback holds a Lua value of a disposed Lua environment; it is treated as absent",
+                      Engine::LogType::Warning),
+            1);
+  EXPECT_EQ(log.Entries().size(), 1u);
 }
 
 TEST_F(LuaStack, ResultsOfTheWrongTypeThrow) {

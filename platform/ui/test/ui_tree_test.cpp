@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/FrameDriver.h"
+#include "platform/engine/GameObject.h"
 
 #include "platform/ui/GButton.h"
+#include "platform/ui/GGraph.h"
 #include "platform/ui/GGroup.h"
 #include "platform/ui/GImage.h"
 #include "platform/ui/GList.h"
@@ -59,6 +62,27 @@ class UITreeTest : public ::testing::Test {
     UIPackage::textureLoader = nullptr;
   }
 };
+
+TEST_F(UITreeTest, ADisposedHolderDestroysTheEngineObjectItShows) {
+  // A screen that shows an effect through a graph holder and is then closed and disposed must
+  // not leave the effect's object in the scene (a soft restart closes such screens every time).
+  Engine::FrameDriver::Reset();
+  Engine::FrameDriver driver;
+  auto screen = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Demo", "Panel"));
+  ASSERT_TRUE(screen);
+  Engine::Ref<Engine::GameObject> effect = Engine::GameObject::Create("effect(Clone)");
+  Engine::Ref<Engine::GameObject> kept = Engine::GameObject::Create("kept");
+  auto holder = std::make_shared<GGraph>();
+  holder->SetNativeObject(std::make_shared<GoWrapper>(effect));
+  screen->AddChild(holder);
+  auto bare = std::make_shared<GGraph>();  // a holder showing nothing
+  screen->AddChild(bare);
+  screen->Dispose();
+  driver.Step(0.02);
+  EXPECT_FALSE(effect) << "the shown object went with its holder";
+  EXPECT_TRUE(kept) << "nothing else was touched";
+  Engine::FrameDriver::Reset();
+}
 
 TEST_F(UITreeTest, ItemsAreFoundByNameAndByIdUrls) {
   EXPECT_EQ(UIPackage::GetItemURL("Demo", "Panel"), "ui://ab12cd34i0");

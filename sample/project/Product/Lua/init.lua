@@ -49,10 +49,22 @@ pools.Start()
 uiservices.Start(runs + 1)
 
 -- A scene object with a Lua-driven component; the soft restart tears it down.
-local windmill = Engine.GameObject.New("Windmill")
+local windmill = require("game/owned").Object(Engine.GameObject.New("Windmill"))
 Halvorn.LuaBehaviour.AddLuaComponent(windmill, "game/windmill")
 
+-- A soak of many soft restarts: HALVORN_SAMPLE_RESTARTS=N restarts at frame 45 of each of the
+-- first N runs, then plays the usual ending.
+local soakRestarts = tonumber(os.getenv("HALVORN_SAMPLE_RESTARTS") or "")
+
 ticker.Start(function(frame)
+  if soakRestarts then
+    if frame == 45 and runs < soakRestarts then
+      Log.Info("Init: soak restart {0} of {1}", runs + 1, soakRestarts)
+      main:Restart()
+      return
+    end
+    if runs < soakRestarts then return end
+  end
   if frame == 60 and runs == 0 then
     Log.Info("Init: {0} frames later the sample game restarts", frame)
     main:Restart()

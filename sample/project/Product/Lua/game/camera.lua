@@ -4,6 +4,7 @@
 local Log = Halvorn.Log
 local V = Engine.Vector3
 local City = Halvorn.City
+local owned = require "game/owned"
 
 local camera = {}
 
@@ -17,7 +18,7 @@ local function frames(n)
 end
 
 function camera.Start()
-  local go = Engine.GameObject.New("CityCamera")
+  local go = owned.Object(Engine.GameObject.New("CityCamera"))
   go.transform.position = V(0, 10, 0)
   go.transform.eulerAngles = V(90, 0, 0)
   local cam = go:AddComponent("Engine.Camera")

@@ -6,6 +6,7 @@ local Log = Halvorn.Log
 local V = Engine.Vector3
 local City = Halvorn.City
 local Pipeline = Engine.RenderPipeline
+local owned = require "game/owned"
 
 local masks = {}
 
@@ -31,11 +32,13 @@ local function write(texture, name)
 end
 
 local function fogScene()
-  -- A soft restart keeps the scene objects of the run before: the mask camera is found by name.
-  for _, name in ipairs({ "TestCamera", "FogMask", "FogQuad", "WorldMap", "PuzzleCamera", "Camera_Dis" }) do
-    local old = Engine.GameObject.Find(name)
-    if old then Engine.Object.DestroyImmediate(old) end
-  end
+  -- The scene objects of the masks go at the end of the run (the soft restart keeps the scene).
+  owned.Stop(function()
+    for _, name in ipairs({ "TestCamera", "FogMask", "FogQuad", "WorldMap", "UVPlane", "PuzzleCamera", "Camera_Dis" }) do
+      local old = Engine.GameObject.Find(name)
+      if old then Engine.Object.DestroyImmediate(old) end
+    end
+  end)
   Pipeline.SetLayerName(MASK_LAYER, "BeautyGirl")
   local go = Engine.GameObject.New("TestCamera")
   go.transform.position = V(0, 10, 0)
@@ -60,6 +63,7 @@ local function fogScene()
   params.downSample = 2
   params.gen_fog_mat = Pipeline.CreateMaterial("Halvorn/FogQuad")
   Pipeline.AddFogPass()
+  owned.Stop(function() Pipeline.RemoveFeature("FogPass") end)  -- the pipeline outlives the run
 
   local maskObject = Engine.GameObject.New("FogMask")
   local mask = maskObject:AddComponent("Halvorn.City.GenFogMask")
@@ -87,6 +91,7 @@ end
 local function distortion()
   Pipeline.SetLayerName(PUZZLE_LAYER, "puzzle")
   Pipeline.AddFeature("FX_Disort")
+  owned.Stop(function() Pipeline.RemoveFeature("FX_Disort") end)
   local puzzle = downCamera("PuzzleCamera", PUZZLE_LAYER, (1 << PUZZLE_LAYER) | (1 << FX_LAYER), 0)
   puzzle.orthographicSize = 8
   local dis, data = downCamera("Camera_Dis", 0, 1 << MASK_LAYER, 1)

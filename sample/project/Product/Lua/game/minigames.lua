@@ -2,14 +2,16 @@
 -- loading and replaying one) and a water-sort bottle tilted until it has poured out. The board
 -- logs what happens; this module only starts it and reports when it is done.
 local Log = Halvorn.Log
+local owned = require "game/owned"
 
 local minigames = {}
 
 function minigames.Start(seed)
   local board = BallBoard.Create(seed)
+  owned.Object(board.gameObject)  -- the pegboard, its balls and the bottle
   Log.Info("minigames: the pegboard session starts")
   local co = coroutine.create(function()
-    while not board.finished do
+    while not IsNull(board) and not board.finished do
       await(Engine.Task.DelayFrame(1))
     end
     Log.Info("minigames: the pegboard session is done")

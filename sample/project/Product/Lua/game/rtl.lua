@@ -47,7 +47,7 @@ function rtl.Start()
   end
 
   UIPackage.GRoot.inst.rightToLeft = true
-  local go = Engine.GameObject.New("RtlLabel")
+  local go = require("game/owned").Object(Engine.GameObject.New("RtlLabel"))
   go:AddComponent("Engine.UI.Text").text = "<color=#ffcc00>الجيش</color> 350"  -- the army
   go:AddComponent("RTLCorrection")
   Halvorn.LuaBehaviour.AddLuaComponent(go, "game/rtl_label")

@@ -2,6 +2,7 @@
 -- reports as playing: the music, an effect, an effect that ducks the music, a state and a switch.
 local Log = Halvorn.Log
 local SoundEngine = AudioEngine.SoundEngine
+local owned = require "game/owned"
 
 local sound = {}
 
@@ -16,6 +17,7 @@ end
 function sound.Start()
   local audio = Halvorn.AudioManager.getInstance()
   local wwise = Halvorn.WwiseManager.Instance
+  owned.Stop(function() audio:StopAll() end)
   local co = coroutine.create(function()
     audio.MusicVolume = 80
     local id = audio:PlayMusic("bgm_start")

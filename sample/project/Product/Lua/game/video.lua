@@ -3,6 +3,7 @@
 -- stalls the player stand-in until the playback support restarts it, and gives the player back
 -- by destroying the quad. Every state change of the support is logged.
 local Log = Halvorn.Log
+local owned = require "game/owned"
 
 local video = {}
 
@@ -11,7 +12,7 @@ local stateNames = {[0] = "None", [1] = "Playing", [2] = "Pausing", [3] = "Stopp
 function video.Start(run)
   if run < 2 then return end  -- the first run restarts before a video would end
   local co = coroutine.create(function()
-    local quad = Engine.GameObject.New("VideoQuad")
+    local quad = owned.Object(Engine.GameObject.New("VideoQuad"))  -- destroying it gives the player back
     quad:SetActive(false)  -- fields first: the component starts playing when it wakes
     quad:AddComponent("MeshFilter")
     quad:AddComponent("MeshRenderer")
