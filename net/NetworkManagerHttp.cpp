@@ -17,6 +17,7 @@
 #include "net/NetAnalytics.h"
 #include "net/NetworkManager.h"
 #include "net/Ping.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Task.h"
 #include "platform/net/WebRequest.h"
@@ -235,7 +236,7 @@ int32_t NetworkManager::GetDNSCacheCount() { return DNSCache::Count(); }
 
 std::string NetworkManager::MaskCredentials(const std::string& text) {
   if (text.empty()) return text;
-  auto json = nlohmann::json::parse(text, nullptr, false);
+  auto json = Engine::BoundedJson::Parse(text);
   if (!json.is_discarded() && (json.is_object() || json.is_array())) {
     MaskJson(json);
     return json.dump();

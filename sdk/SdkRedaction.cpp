@@ -4,6 +4,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/BoundedJson.h"
+
 namespace halvornsdk {
 
 namespace {
@@ -38,7 +40,7 @@ std::string SdkRedaction::Url(const std::string& url) {
 
 std::string SdkRedaction::Params(const std::string& params) {
   if (params.empty()) return params;
-  auto j = nlohmann::ordered_json::parse(params, nullptr, false);
+  auto j = Engine::BoundedJson::Parse<nlohmann::ordered_json>(params);
   if (!j.is_discarded() && (j.is_object() || j.is_array())) {
     MaskCredentials(j);
     return j.dump();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/android/NativeMessage.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
@@ -405,7 +406,7 @@ std::string ScriptedNativeSdk::Answer(const std::string& eventName, const std::s
   j["code"] = code;
   j["event_name"] = eventName;
   j["message"] = message;
-  auto parsed = nlohmann::ordered_json::parse(data.empty() ? "{}" : data, nullptr, false);
+  auto parsed = Engine::BoundedJson::Parse<nlohmann::ordered_json>(data.empty() ? "{}" : data);
   j["data"] = parsed.is_discarded() ? nlohmann::ordered_json::object() : parsed;
   return j.dump();
 }

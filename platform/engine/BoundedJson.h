@@ -4,6 +4,8 @@
 // the recursive copies, dumps and reads that follow. Stateless; any thread.
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace Engine {
@@ -26,6 +28,18 @@ class BoundedJson {
     } catch (const TooDeep&) {
       return Json(Json::value_t::discarded);
     }
+  }
+
+  // The document; throws (nlohmann's parse_error, or std::runtime_error past the bound) when it
+  // is not JSON or nests too deep, for readers that report the parser's reason.
+  template <class Json = nlohmann::json>
+  static Json ParseOrThrow(std::string_view text, int maxDepth = MaxDepth) {
+    auto bound = [maxDepth](int depth, typename Json::parse_event_t event, Json&) {
+      if (depth > maxDepth && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
+        throw std::runtime_error("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
+      return true;
+    };
+    return Json::parse(text, bound, true);
   }
 
   // At most `limit` bytes of `value`'s text, for logging a rejected element.

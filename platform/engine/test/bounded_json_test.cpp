@@ -9,25 +9,17 @@
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/DataAsset.h"
 #include "platform/engine/GameObjectTemplate.h"
+#include "platform/engine/test/NestedJson.h"
 
 namespace Engine {
 namespace {
 
-std::string Nested(size_t depth, const std::string& open = "[", const std::string& close = "]",
-                   const std::string& inner = "1") {
-  std::string s;
-  for (size_t i = 0; i < depth; ++i) s += open;
-  s += inner;
-  for (size_t i = 0; i < depth; ++i) s += close;
-  return s;
-}
-
 TEST(BoundedJson, DepthPastTheBoundFailsTheParse) {
-  EXPECT_FALSE(BoundedJson::Parse(Nested(100)).is_discarded());
-  EXPECT_FALSE(BoundedJson::Parse(Nested(BoundedJson::MaxDepth - 1, "{\"a\":", "}")).is_discarded());
-  EXPECT_TRUE(BoundedJson::Parse(Nested(BoundedJson::MaxDepth + 2)).is_discarded());
-  EXPECT_TRUE(BoundedJson::Parse(Nested(300000, "{\"a\":", "}")).is_discarded());
-  EXPECT_TRUE(BoundedJson::Parse<nlohmann::ordered_json>(Nested(25000)).is_discarded());
+  EXPECT_FALSE(BoundedJson::Parse(test::NestedJson(100)).is_discarded());
+  EXPECT_FALSE(BoundedJson::Parse(test::NestedJson(BoundedJson::MaxDepth - 1, "{\"a\":", "}")).is_discarded());
+  EXPECT_TRUE(BoundedJson::Parse(test::NestedJson(BoundedJson::MaxDepth + 2)).is_discarded());
+  EXPECT_TRUE(BoundedJson::Parse(test::NestedJson(300000, "{\"a\":", "}")).is_discarded());
+  EXPECT_TRUE(BoundedJson::Parse<nlohmann::ordered_json>(test::NestedJson(25000)).is_discarded());
   EXPECT_TRUE(BoundedJson::Parse("[1,").is_discarded());
   EXPECT_EQ(BoundedJson::Parse(R"({"a":[1,{"b":2}]})")["a"][1]["b"], 2);
   const std::string longText = BoundedJson::Prefix(nlohmann::json(std::string(5000, 'x')), 100);
@@ -41,7 +33,7 @@ class Deep : public DataAsset {
 TEST(BoundedJson, ADataAssetNestedTooDeepIsRefusedNotACrash) {
   DataAsset::RegisterType<Deep>();
   std::string error;
-  const std::string meta = R"({"type":"Deep","data":)" + Nested(25000) + "}";
+  const std::string meta = R"({"type":"Deep","data":)" + test::NestedJson(25000) + "}";
   auto bytes = BundleFormat::Write("deep", {{"assets/bundleresources/deep/d.asset", BundleFormat::AssetKind::Data, meta, ""}},
                                    error);
   ASSERT_TRUE(bytes) << error;
@@ -53,7 +45,7 @@ TEST(BoundedJson, ADataAssetNestedTooDeepIsRefusedNotACrash) {
 TEST(BoundedJson, ATemplateWithFieldsNestedTooDeepIsRefused) {
   std::string error;
   auto text = [](size_t depth) {
-    return R"({"name":"T","components":[{"type":"Plain","fields":{"x":)" + Nested(depth) + "}}]}";
+    return R"({"name":"T","components":[{"type":"Plain","fields":{"x":)" + test::NestedJson(depth) + "}}]}";
   };
   EXPECT_TRUE(GameObjectTemplate::FromJson(text(3), error)) << error;
   EXPECT_FALSE(GameObjectTemplate::FromJson(text(15000), error));
