@@ -2,8 +2,8 @@
 // A first-in first-out queue that any thread may fill and the main thread drains. It counts the
 // bytes its items hold (QueuedBytes of each; nothing for types without one), so a producer can
 // be refused once too much waits.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
