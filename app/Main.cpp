@@ -122,6 +122,19 @@ void Main::InstallLayerHooks() {
   };
 }
 
+void Main::PrepareStorage() {
+  // Writes a killed process left half done would otherwise stay in the folders for ever.
+  AtomicFile::RemoveStale(Engine::Application::persistentDataPath);
+  AtomicFile::RemoveStale(Engine::Application::temporaryCachePath);
+  KResourceModule::Instance(false);
+  // An install a killed process left is finished before any resource is read.
+  GameVersion::RecoverInterruptedUpdate();
+  ResMgr::SetFileSearchStrategy();
+  // On-demand bundles: the resource side asks the hot-update side's list and downloader.
+  DynamicFileVersionList::InstallResourceSource();
+  InstallLayerHooks();
+}
+
 void Main::Start() {
   StartError.reset();
   StartStep("Main.Start", [this] { StartSteps(); });
@@ -138,16 +151,7 @@ void Main::StartSteps() {
   Engine::Gyroscope::enabled = false;
   Engine::Application::targetFrameRate = 30;
   Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
-  // Writes a killed process left half done would otherwise stay in the folders for ever.
-  AtomicFile::RemoveStale(Engine::Application::persistentDataPath);
-  AtomicFile::RemoveStale(Engine::Application::temporaryCachePath);
-  KResourceModule::Instance(false);
-  // An install a killed process left is finished before any resource is read.
-  GameVersion::RecoverInterruptedUpdate();
-  ResMgr::SetFileSearchStrategy();
-  // On-demand bundles: the resource side asks the hot-update side's list and downloader.
-  DynamicFileVersionList::InstallResourceSource();
-  InstallLayerHooks();
+  PrepareStorage();
   UI::CustomGLoader::Install();
   // The calendar systems need no warming up here; the invariant culture is the C locale.
   std::setlocale(LC_ALL, "C");

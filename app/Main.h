@@ -54,6 +54,10 @@ class Main : public Engine::Component, public AppEntry {
   static void setScreenMatch();
   // Sets the hooks through which the SDK layer and the gate configuration reach each other.
   static void InstallLayerHooks();
+  // The storage locations, the file search strategy and the layer hooks: what reading a packaged or
+  // installed file needs. The host calls it before any first-scene component starts (the SDK's
+  // start-up request on the first frame reads the gate configuration); `Start` calls it again.
+  static void PrepareStorage();
 
   // Runs one start-up step; what it raises is kept in StartError (with the step's name) and
   // raised on, so the engine logs it as before.

@@ -10,7 +10,7 @@
 #include "luaenv/XLuaEvent.h"
 #include "net/NetworkManager.h"
 #include "app/Main.h"
-#include "city/CameraLua.h"
+#include "city/camera/CameraLua.h"
 #include "city/CityLua.h"
 #include "core/KTool.h"
 #include "core/Log.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "city/AStar.h"
-#include "city/CityDataManager.h"
+#include "city/grid/AStar.h"
+#include "city/grid/CityDataManager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "city/CameraAreaLimit.h"
+#include "city/camera/CameraAreaLimit.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "city/FogCameraParams.h"
-#include "city/FogPass.h"
+#include "city/masks/FogCameraParams.h"
+#include "city/passes/FogPass.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/render/CameraRenderData.h"

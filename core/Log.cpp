@@ -47,6 +47,12 @@ LogState& State() {
   return *state;
 }
 
+// The engine's traces follow the level: shown at Debug and below.
+const bool kEngineDebugFollowsLevel = [] {
+  Engine::EngineLog::DebugShown = [] { return Log::LogLevel.load(std::memory_order_relaxed) <= LogLevel::Debug; };
+  return true;
+}();
+
 LocalTime SystemNow() {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);

@@ -1,6 +1,9 @@
 #include "host/HostOptions.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/android/ScriptedNativeSdk.h"
 
 namespace Host {
 
@@ -65,6 +68,16 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
         throw std::invalid_argument(a + " takes an http:// or https:// base URL, not '" + url + "'");
       (a == "--gate" ? o.gate : o.cdn) = std::move(url);
+    } else if (a == "--sdk-answer") {
+      const std::string& v = Value(args, i);
+      const size_t eq = v.find('=');
+      const std::string method = v.substr(0, eq);
+      const auto names = Android::ScriptedNativeSdk::MethodNames();
+      if (eq == std::string::npos || std::find(names.begin(), names.end(), method) == names.end() ||
+          !Android::AnswerPolicy::Parse(v.substr(eq + 1)))
+        throw std::invalid_argument("--sdk-answer takes METHOD=POLICY (a native SDK method; " +
+                                    std::string(Android::AnswerPolicy::Names()) + "), not '" + v + "'");
+      o.sdkAnswers.emplace_back(method, v.substr(eq + 1));
     } else if (a == "--plain-lua")
       o.plainLua = true;
     else if (a == "--help" || a == "-h")
@@ -79,6 +92,7 @@ const char* HostUsage() {
   return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--quiet] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
          "                   [--dev-lua DIR] [--game-server HOST:PORT] [--gate URL] [--cdn URL] [--lua-api]\n"
+         "                   [--sdk-answer METHOD=POLICY]...\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
          "              (exit status 1)\n"
@@ -91,6 +105,9 @@ const char* HostUsage() {
          "              \"app/init/init\" at once, reads missing modules from DIR, hot-reloads changes\n"
          "  --game-server  the game server's address, which Lua reads as Main's data \"game_server\"\n"
          "  --gate, --cdn  base URLs of the gate and the CDN in place of the packaged config.json's\n"
+         "  --sdk-answer  how the scripted native SDK answers one of its methods, e.g.\n"
+         "              requestLogin=failure:40001 or requestPay=duplicate; POLICY is one of success,\n"
+         "              failure[:CODE], cancel, none, malformed, duplicate, after:N (repeatable)\n"
          "  --lua-api   print every class and member registered for Lua, then exit\n";
 }
 

@@ -1,5 +1,6 @@
 #include "host/LoadingDisplay.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,37 @@
 #include <cstdio>
 
 namespace Host {
+
+namespace {
+
+// Terminal cells of a code point: two for the wide East Asian ranges, else one.
+size_t Cells(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                    (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                    (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+  return wide ? 2 : 1;
+}
+
+// The code point at `i` and its length in bytes; length 0 for a byte that starts no valid one.
+std::pair<char32_t, size_t> Decode(std::string_view s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return {b, 1};
+  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  if (b >= 0xF5) n = 0;
+  if (n == 0 || i + n > s.size()) return {0, 0};
+  char32_t c = b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (t & 0x3F);
+  }
+  const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, n};
+}
+
+}  // namespace
 
 LoadingDisplay::LoadingDisplay(int fd) : LoadingDisplay(fd, isatty(fd) == 1) {}
 
@@ -18,7 +50,55 @@ std::string LoadingDisplay::Bar(double percent) {
   return "[" + std::string(cells, '#') + std::string(20 - cells, '-') + "] " + pct;
 }
 
+std::string LoadingDisplay::Printable(std::string_view text, size_t columns) {
+  std::string out;
+  size_t used = 0;
+  for (size_t i = 0; i < text.size();) {
+    auto [c, n] = Decode(text, i);
+    std::string piece;
+    char esc[16];
+    if (n == 0) {
+      std::snprintf(esc, sizeof esc, "\\x%02x", static_cast<unsigned char>(text[i]));
+      piece = esc;
+      n = 1;
+    } else if (c == '\n') {
+      piece = "\\n";
+    } else if (c == '\r') {
+      piece = "\\r";
+    } else if (c == '\t') {
+      piece = "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(esc, sizeof esc, "\\x%02x", static_cast<unsigned>(c));
+      piece = esc;
+    } else if (c >= 0x80 && c <= 0x9F) {  // the C1 controls, which terminals obey too
+      std::snprintf(esc, sizeof esc, "\\u{%x}", static_cast<unsigned>(c));
+      piece = esc;
+    } else {
+      piece.assign(text.substr(i, n));
+    }
+    const size_t cells = piece.size() > n || c < 0x80 ? piece.size() : Cells(c);
+    if (columns && used + cells > columns) break;
+    used += cells;
+    out += piece;
+    i += n;
+  }
+  return out;
+}
+
+size_t LoadingDisplay::Columns() const {
+  if (columns_) return columns_;
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
+}
+
+// One cell short of the width: a line that fills the last cell makes some terminals wrap.
+std::string LoadingDisplay::Fit(const std::string& line) const {
+  return terminal_ ? Printable(line, std::max<size_t>(Columns(), 2) - 1) : line;
+}
+
 void LoadingDisplay::Show(bool open, double percent, const std::string& tip) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!open) {
     if (open_) Write(terminal_ ? "\nloading: closed\n" : "loading: closed\n");
     open_ = false;
@@ -26,7 +106,7 @@ void LoadingDisplay::Show(bool open, double percent, const std::string& tip) {
     alert_.clear();
     return;
   }
-  const std::string line = "loading " + Bar(percent) + (tip.empty() ? "" : " " + tip);
+  const std::string line = Fit("loading " + Bar(percent) + (tip.empty() ? "" : " " + Printable(tip)));
   if (open_ && line == last_) return;
   open_ = true;
   last_ = line;
@@ -36,13 +116,14 @@ void LoadingDisplay::Show(bool open, double percent, const std::string& tip) {
 
 std::string LoadingDisplay::AlertLine(const std::string& title, const std::string& content,
                                      const std::vector<std::string>& buttons) {
-  std::string line = "alert " + title + ": " + content;
-  for (const auto& b : buttons) line += " [" + b + "]";
+  std::string line = "alert " + Printable(title) + ": " + Printable(content);
+  for (const auto& b : buttons) line += " [" + Printable(b) + "]";
   return line;
 }
 
 void LoadingDisplay::ShowAlert(const std::string& title, const std::string& content,
                                const std::vector<std::string>& buttons) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const bool none = title.empty() && content.empty() && buttons.empty();
   const std::string line = none ? "" : AlertLine(title, content, buttons);
   if (line == alert_) return;
@@ -50,9 +131,17 @@ void LoadingDisplay::ShowAlert(const std::string& title, const std::string& cont
   alert_ = line;
   // On a terminal the alert takes the bar's line and the bar is drawn again below it.
   if (terminal_)
-    Write("\r" + text + "\x1b[K\n" + (open_ ? last_ + "\x1b[K" : ""));
+    Write("\r" + Fit(text) + "\x1b[K\n" + (open_ ? last_ + "\x1b[K" : ""));
   else
     Write(text + "\n");
+}
+
+void LoadingDisplay::Print(std::string_view text) {
+  std::string lines(text);
+  if (lines.empty() || lines.back() != '\n') lines += '\n';
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The bar makes room for the line and comes back below it.
+  Write(terminal_ && open_ ? "\r\x1b[K" + lines + last_ + "\x1b[K" : lines);
 }
 
 void LoadingDisplay::Write(const std::string& text) {

@@ -27,6 +27,7 @@
 #include "media/AudioManager.h"
 #include "net/NetworkManager.h"
 #include "platform/android/AssetHelper.h"
+#include "platform/android/ScriptedNativeSdk.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"
@@ -40,6 +41,7 @@
 #include "sdk/InitSdk.h"
 #include "sdk/NotifyMgr.h"
 #include "sdk/SDKListener.h"
+#include "sdk/SdkModel.h"
 
 namespace {
 
@@ -51,6 +53,23 @@ std::optional<Halvorn::LogLevel> ParseLevel(const std::string& s) {
   for (auto& [name, level] : levels)
     if (s == name) return level;
   return std::nullopt;
+}
+
+// Main's start picks the log level of its build; a level asked for on the command line wins right
+// after it, in the same frame (components start in the order they were added).
+class AskedLogLevel : public Engine::Component {
+ public:
+  explicit AskedLogLevel(Halvorn::LogLevel level) : level_(level) {}
+  void Start() override { Halvorn::Log::LogLevel = level_; }
+
+ private:
+  Halvorn::LogLevel level_;
+};
+
+// Standard output: the log and, unless --quiet, the loading screen's bar below it.
+Host::LoadingDisplay& Display() {
+  static auto* display = new Host::LoadingDisplay(STDOUT_FILENO);  // log lines may come at exit
+  return *display;
 }
 
 void PrintEngineLog(const std::string& message, const std::string& stackTrace, Engine::LogType type) {
@@ -65,8 +84,7 @@ void PrintEngineLog(const std::string& message, const std::string& stackTrace, E
   std::string line = tag + message;
   if (type == Engine::LogType::Exception && !stackTrace.empty()) line += "\n" + stackTrace;
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  Display().Print(line);
 }
 
 // The --seconds budget is wall-clock time. It also ends a Lua call still running when it is
@@ -139,6 +157,7 @@ int main(int argc, char** argv) {
   Application::isDebugBuild = opt.debugBuild;
   Halvorn::Log::IsInEditor = Application::isEditor;
   Engine::EngineLog::SetSink(&PrintEngineLog);
+  if (level) Halvorn::Log::LogLevel = *level;  // from the first component on
   Halvorn::Log::EchoErrorsToStdout = false;  // the sink prints every error line already
   // The settings live in this store: losing it is said where the user sees it.
   if (!Engine::PlayerPrefs::Open(Application::temporaryCachePath + "/prefs.sqlite") ||
@@ -157,12 +176,11 @@ int main(int argc, char** argv) {
   if (opt.gate) Halvorn::GateConfig::SetValue("Gate", *opt.gate);
   if (opt.cdn) Halvorn::GateConfig::SetValue("Hotupdate", *opt.cdn);
 
-  static Host::LoadingDisplay loadingDisplay(STDOUT_FILENO);  // outlives every close of the screen
   if (!opt.quiet)
     Halvorn::HULoading::Changed = [] {
       using Halvorn::HULoading;
       std::cout.flush();  // the log lines written so far come first
-      loadingDisplay.Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
+      Display().Show(HULoading::IsOpen(), HULoading::Progress(), HULoading::LoadingTip());
       std::string title, content;
       std::vector<std::string> buttons;
       if (auto alert = HULoading::CurrentAlert()) {
@@ -174,8 +192,24 @@ int main(int argc, char** argv) {
                                             alert->m_btnClose.get()})
           if (b && b->visible()) buttons.push_back(b->title().empty() ? "x" : b->title());
       }
-      loadingDisplay.ShowAlert(title, content, buttons);
+      Display().ShowAlert(title, content, buttons);
     };
+  // The scripted native SDK answers as the tester asked.
+  for (const auto& [method, policy] : opt.sdkAnswers)
+    Android::ScriptedNativeSdk::Shared()->SetPolicy(method, *Android::AnswerPolicy::Parse(policy));
+  // The folders, the file search strategy and the hooks between the layers, before any
+  // first-scene component is created or started: the SDK's start-up request on the first frame
+  // already reads the gate's pre-release switch from the packaged configuration.
+  try {
+    Halvorn::Main::PrepareStorage();
+  } catch (const std::exception& e) {
+    std::cerr << "halvorn-app: start-up failed: Main.Start: " << e.what() << "\n";
+    return 1;
+  }
+  // The login relay: the native side's messages to "SdkModel" reach Lua through it.
+  auto relay = Engine::GameObject::Create("SdkModel");
+  Engine::Object::DontDestroyOnLoad(relay.Get());
+  relay->AddComponent<halvornsdk::SdkModel>();
   auto root = Engine::GameObject::Create("Main");
   if (opt.devLua) {
     auto runner = root->AddComponent<Halvorn::LuaTest>();
@@ -189,6 +223,7 @@ int main(int argc, char** argv) {
     auto main = root->AddComponent<Halvorn::Main>();
     main->DebugPlainLua = opt.plainLua;  // a value the scene sets before the component starts
   }
+  if (level) root->AddComponent<AskedLogLevel>(*level);
 
   long frame = 0;
   if (opt.seconds)
@@ -220,7 +255,6 @@ int main(int argc, char** argv) {
         Halvorn::Log::LogException(e);
       }
     }
-    if (frame == 1 && level) Halvorn::Log::LogLevel = *level;  // after Main has set its own
     if (Halvorn::Main::StartError) {
       std::cerr << "halvorn-app: start-up failed: " << *Halvorn::Main::StartError << "\n";
       Engine::FrameDriver::Reset();
@@ -233,7 +267,11 @@ int main(int argc, char** argv) {
     }
   }
   Halvorn::LuaFileWatcher::DisposeWatcher();
-  std::printf("halvorn-app: stopped after %ld frames (%.2f s game time)\n", frame, Engine::Time::time);
+  char stopped[96];
+  std::snprintf(stopped, sizeof stopped, "halvorn-app: stopped after %ld frames (%.2f s game time)", frame,
+                Engine::Time::time);
+  std::cout.flush();
+  Display().Print(stopped);
   Engine::FrameDriver::Reset();
   Engine::PlayerPrefs::Close();
   return 0;

@@ -1,5 +1,6 @@
 #include "hotupdate/HULoading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -275,9 +276,14 @@ void HULoading::SetLoadingTipUp(const std::string& text) {
   NotifyChanged();
 }
 
+namespace {
+// Lua may pass any number: outside 0..1 a fraction reads as its nearest end, NaN as 0.
+double Clamped(double fraction) { return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0); }
+}  // namespace
+
 void HULoading::setProgress(double fraction) {
   if (!ins || !ins->m_progressBar) return;
-  ins->m_progressBar->SetValue(fraction * 100.0);
+  ins->m_progressBar->SetValue(Clamped(fraction) * 100.0);
   ins->m_progressBar->SetVisible(true);
   NotifyChanged();
 }
@@ -428,7 +434,7 @@ bool HULoading::ClickAlertButton(const std::string& childName) {
 }
 
 std::string HULoading::formatPercent(float percent) {
-  return std::to_string(static_cast<int64_t>(std::floor(static_cast<double>(percent) * 100.0))) + "%";
+  return std::to_string(static_cast<int>(std::floor(Clamped(percent) * 100.0))) + "%";
 }
 
 std::string HULoading::formatSize(float download, float total) {
@@ -449,14 +455,11 @@ std::string HULoading::formatSize(float download, float total) {
 }
 
 void HULoading::reportProgress(std::map<int32_t, bool>& reported, float progress) {
-  const auto key = static_cast<int32_t>(std::floor(static_cast<double>(progress) * 10.0)) * 10;
-  if (key <= 100) {
-    if (reported.count(key)) return;
-    reported[key] = true;
-    halvornsdk::LossTrack::Add("resource_update_" + std::to_string(key) + "per", "2");
-  } else if (!reported.count(100)) {
-    halvornsdk::LossTrack::Add("resource_update_100per", "2");
-  }
+  // Clamped, a key is one of 0, 10, ..., 100, so each is reported once per opening.
+  const auto key = static_cast<int32_t>(std::floor(Clamped(progress) * 10.0)) * 10;
+  if (reported.count(key)) return;
+  reported[key] = true;
+  halvornsdk::LossTrack::Add("resource_update_" + std::to_string(key) + "per", "2");
 }
 
 void HULoading::ResetForTests() {

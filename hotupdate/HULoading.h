@@ -32,6 +32,8 @@ class HULoading {
   static void Close();
   static void SetLoadingTip(const std::string& tipKey);
   static void SetLoadingTipUp(const std::string& text);
+  // Fractions outside 0..1 read as the nearest end and NaN as 0, here and in the percent label
+  // and the milestones.
   static void setProgress(double fraction);
   // A total of 0 reads as complete.
   static void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);

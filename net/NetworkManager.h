@@ -107,8 +107,7 @@ class NetworkManager : public Engine::Component {
   static std::string GetLocalIPAddress();
   static void ClearDNSCache();
   static int32_t GetDNSCacheCount();
-  // The text with the values of credential-like keys (token, password, secret, sign, session,
-  // credential, auth) replaced by "***": JSON members, form pairs and URL query pairs.
+  // The text with its credentials masked, as every log line and report shows it (Redaction::Text).
   static std::string MaskCredentials(const std::string& text);
   // ---- end of the HTTP helpers ----
 

@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "core/Redaction.h"
 #include "net/DNSCache.h"
 #include "net/NetAnalytics.h"
 #include "net/NetworkManager.h"
 #include "net/Ping.h"
-#include "platform/engine/BoundedJson.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Task.h"
 #include "platform/net/WebRequest.h"
@@ -121,25 +121,6 @@ Engine::Task<void> JsonExchange(std::shared_ptr<WebRequest> request, std::string
   Call(callback, "post", ErrorText(o), o.body, static_cast<int64_t>(o.responseCode));
 }
 
-bool IsSecretKey(std::string key) {
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const char* secret[] = {"token", "password", "passwd", "secret", "sign", "session", "credential", "auth", "ticket"};
-  for (const char* s : secret)
-    if (key.find(s) != std::string::npos) return true;
-  return false;
-}
-
-void MaskJson(nlohmann::json& node) {
-  if (node.is_object()) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      if (IsSecretKey(it.key()) && !it->is_object() && !it->is_array()) *it = "***";
-      else MaskJson(*it);
-    }
-  } else if (node.is_array()) {
-    for (auto& e : node) MaskJson(e);
-  }
-}
-
 }  // namespace
 
 void NetworkManager::Post(const std::string& url, const std::string& form, ErrorTextCallback callback) {
@@ -234,27 +215,6 @@ void NetworkManager::ClearDNSCache() { DNSCache::Clear(); }
 
 int32_t NetworkManager::GetDNSCacheCount() { return DNSCache::Count(); }
 
-std::string NetworkManager::MaskCredentials(const std::string& text) {
-  if (text.empty()) return text;
-  auto json = Engine::BoundedJson::Parse(text);
-  if (!json.is_discarded() && (json.is_object() || json.is_array())) {
-    MaskJson(json);
-    return json.dump();
-  }
-  // Form texts and URL queries: key=value pairs between "?", "&" and ";".
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("?&;#", start);
-    if (end == std::string::npos) end = text.size();
-    std::string part = text.substr(start, end - start);
-    const size_t eq = part.find('=');
-    if (eq != std::string::npos && IsSecretKey(part.substr(0, eq))) part = part.substr(0, eq + 1) + "***";
-    out += part;
-    if (end < text.size()) out += text[end];
-    start = end + 1;
-  }
-  return out;
-}
+std::string NetworkManager::MaskCredentials(const std::string& text) { return Redaction::Text(text); }
 
 }  // namespace Halvorn

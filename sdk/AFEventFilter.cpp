@@ -1,5 +1,6 @@
 #include "sdk/AFEventFilter.h"
 
+#include "core/Redaction.h"
 #include "platform/engine/BoundedJson.h"
 #include "sdk/InitSdk.h"
 
@@ -40,7 +41,7 @@ void AddDefaultEventsButLoginFailed(AFParamFilter& f) {
 
 void AFParamFilter::AddValue(AFJson& obj, const char* member, const std::string& value) {
   if (value.empty()) {
-    InitSdk::DebugLogWarning(std::string("【AFEventFilter】Invalid ") + member);
+    InitSdk::DebugLog(std::string("【AFEventFilter】Invalid ") + member);
     return;
   }
   InitSdk::DebugLog(std::string("【AFEventFilter】add ") + member);
@@ -105,12 +106,12 @@ std::string AFEventFilter::Process(const std::string& eventName, const std::stri
     if (parsed.is_object())
       obj = std::move(parsed);
     else
-      InitSdk::DebugLogWarning("【AFEventFilter】Invalid Parameter：" + extraParams);
+      InitSdk::DebugLogWarning("【AFEventFilter】Invalid Parameter：" + Halvorn::Redaction::Text(extraParams));
   }
   try {
     for (auto& f : _filters) f->ProcessParam(eventName, obj);
     std::string text = obj.dump();
-    InitSdk::DebugLog("【AFEventFilter】" + eventName + " " + text);
+    InitSdk::DebugLog("【AFEventFilter】" + eventName + " " + Halvorn::Redaction::Text(text));
     return text;
   } catch (const std::exception&) {
     InitSdk::DebugLogWarning("【AFEventFilter】Json Format Failed.");

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "sdk/InitSdk.h"
-#include "sdk/SdkRedaction.h"
+#include "core/Redaction.h"
 
 namespace halvornsdk {
 
@@ -57,7 +57,7 @@ void AFHostProcess::TrackPostEvent(ConnState state, const std::string& url, cons
     return;
   }
   // The query string may carry a session or token.
-  const std::string shown = SdkRedaction::Url(url);
+  const std::string shown = Halvorn::Redaction::Url(url);
   switch (state) {
     case ConnState::PostBegin:
       TrackEvent(begin, shown);
@@ -96,7 +96,7 @@ void AFHostProcess::TrackSocketEvent(ConnState state, const std::string& host, i
 }
 
 void AFHostProcess::TrackDownloadEvent(ConnState state, const std::string& url, const std::string&) {
-  if (state == ConnState::DownloadFailed) TrackEvent(cdn_download_failed, SdkRedaction::Url(url));
+  if (state == ConnState::DownloadFailed) TrackEvent(cdn_download_failed, Halvorn::Redaction::Url(url));
 }
 
 }  // namespace halvornsdk

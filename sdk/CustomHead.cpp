@@ -21,14 +21,14 @@ std::optional<std::string> Decode(const std::string& content) {
 
 std::string CustomHead::GetMD5(std::string_view bytes) { return Halvorn::Util::md5ForBytes(bytes); }
 
-std::shared_ptr<Engine::Texture2D> CustomHead::GetTexture(const std::string& content) {
+std::shared_ptr<UIPackage::NTexture> CustomHead::GetTexture(const std::string& content) {
   auto bytes = Decode(content);
   if (!bytes) return nullptr;
   if (auto it = _cachedTextures.find(GetMD5(*bytes)); it != _cachedTextures.end()) return it->second;
   return CreateTexture(content, Default_Width, Default_Height);
 }
 
-std::shared_ptr<Engine::Texture2D> CustomHead::CreateTexture(const std::string& content, int32_t w, int32_t h) {
+std::shared_ptr<UIPackage::NTexture> CustomHead::CreateTexture(const std::string& content, int32_t w, int32_t h) {
   auto bytes = Decode(content);
   if (!bytes) return nullptr;
   const std::string digest = GetMD5(*bytes);
@@ -36,10 +36,14 @@ std::shared_ptr<Engine::Texture2D> CustomHead::CreateTexture(const std::string& 
   auto texture = std::make_shared<Engine::Texture2D>(w, h);
   std::string error;
   if (!texture->LoadImage(*bytes, error)) return nullptr;  // not an image: nothing to cache
-  _cachedTextures.emplace(digest, texture);
-  return texture;
+  auto ui = std::make_shared<UIPackage::NTexture>(std::move(texture));
+  _cachedTextures.emplace(digest, ui);
+  return ui;
 }
 
-void CustomHead::CleanCachedTextures() { _cachedTextures.clear(); }
+void CustomHead::CleanCachedTextures() {
+  for (auto& [digest, texture] : _cachedTextures) texture->Dispose();
+  _cachedTextures.clear();
+}
 
 }  // namespace halvornsdk

@@ -1,7 +1,9 @@
 #pragma once
 // Avatar textures from Base64 image text, cached by the MD5 digest of the image bytes so an
-// avatar shown in many places is decoded once. Bad Base64, or bytes that are not an image the
-// engine reads, give no texture and nothing is cached. Emptied when the game restarts.
+// avatar shown in many places is decoded once. Each is a UI package texture over its engine
+// texture, so a UI loader shows it (loader.texture = InitSdk.GetTexture(b64)). Bad Base64, or bytes that are not an image the
+// engine reads, give no texture and nothing is cached. Emptied when the game restarts: the
+// textures are disposed then, and one handed out before must not be used after.
 // Main thread only.
 #include <cstdint>
 #include <map>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "platform/engine/Texture2D.h"
+#include "platform/ui/NTexture.h"
 
 namespace halvornsdk {
 
@@ -18,9 +21,9 @@ class CustomHead {
   static constexpr int32_t Default_Width = 150;
   static constexpr int32_t Default_Height = 150;
 
-  static std::shared_ptr<Engine::Texture2D> GetTexture(const std::string& content);
+  static std::shared_ptr<UIPackage::NTexture> GetTexture(const std::string& content);
   // A cached texture is returned whatever w and h; a new one takes the image's own size.
-  static std::shared_ptr<Engine::Texture2D> CreateTexture(const std::string& content, int32_t w, int32_t h);
+  static std::shared_ptr<UIPackage::NTexture> CreateTexture(const std::string& content, int32_t w, int32_t h);
   static void CleanCachedTextures();
   // MD5 of the bytes as 32 lower-case hexadecimal digits.
   static std::string GetMD5(std::string_view bytes);
@@ -28,7 +31,7 @@ class CustomHead {
   static size_t CachedCount() { return _cachedTextures.size(); }
 
  private:
-  static inline std::map<std::string, std::shared_ptr<Engine::Texture2D>> _cachedTextures;
+  static inline std::map<std::string, std::shared_ptr<UIPackage::NTexture>> _cachedTextures;
 };
 
 }  // namespace halvornsdk

@@ -10,7 +10,7 @@
 #include "resources/ResMgr.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
-#include "sdk/SdkRedaction.h"
+#include "core/Redaction.h"
 #include "sdk/UserDataCenterModule.h"
 
 namespace halvornsdk {
@@ -80,8 +80,8 @@ void HVCustomServiceModule::SyncRoleInfo() {
                                            _headData, InitSdk::GetDeviceId());
   // Role data and the avatar are shortened in the log.
   Halvorn::Log::Info("HVCustomServiceModule SyncRoleInfo language: " + LanguageCode() +
-                     " player: " + SdkRedaction::Short(UserId()) + " server: " + ServerId() +
-                     " name: " + SdkRedaction::Short(UserName()) + " head: " + SdkRedaction::Short(_headData));
+                     " player: " + Halvorn::Redaction::Short(UserId()) + " server: " + ServerId() +
+                     " name: " + Halvorn::Redaction::Short(UserName()) + " head: " + Halvorn::Redaction::Short(_headData));
 }
 
 void HVCustomServiceModule::UpdateHeadData(bool isUserNormalHead, const std::string& headData) {
@@ -194,7 +194,7 @@ void HVCustomServiceModule::OnSetUnreadMessageCount(const std::string& answer) {
   } catch (const std::exception&) {
     return;  // missing or not a decimal integer
   }
-  Halvorn::Log::Info("HVCustomServiceModule unread for " + SdkRedaction::Short(player) + ": " + std::to_string(badge));
+  Halvorn::Log::Info("HVCustomServiceModule unread for " + Halvorn::Redaction::Short(player) + ": " + std::to_string(badge));
   MsgCount = badge;
   Halvorn::XLuaEvent::CallEvent("SetUnreadMessageCount", std::to_string(badge));
 }

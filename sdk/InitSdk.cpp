@@ -18,7 +18,7 @@
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/SdkConfig.h"
-#include "sdk/SdkRedaction.h"
+#include "core/Redaction.h"
 #include "sdk/UserDataCenterModule.h"
 
 namespace halvornsdk {
@@ -40,7 +40,7 @@ bool DebugLinesOn() { return (InitSdk::IsWhiteDevice && InitSdk::IsWhiteDevice()
 }  // namespace
 
 void InitSdk::DebugLog(const std::string& text) {
-  if (DebugLinesOn()) Engine::EngineLog::Log(text);
+  if (DebugLinesOn()) Engine::EngineLog::LogDebug(text);
 }
 void InitSdk::DebugLogWarning(const std::string& text) {
   if (DebugLinesOn()) Engine::EngineLog::LogWarning(text);
@@ -135,11 +135,13 @@ void InitSdk::OnRestart() {
 }
 
 void InitSdk::AFTrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value) {
+  // Credentials in a caller's attributes never reach the analytics service.
+  const std::string safeValue = Halvorn::Redaction::Text(value);
   auto& filter = AFEventFilter::GetInstance();
   if (filter.NeedProcess(eventName))
-    HalvornSDK::getInstance().trackEventMoreAttribute(eventName, filter.Process(eventName, value));
+    HalvornSDK::getInstance().trackEventMoreAttribute(eventName, filter.Process(eventName, safeValue));
   else
-    HalvornSDK::getInstance().trackEvent(eventName, key, value);
+    HalvornSDK::getInstance().trackEvent(eventName, key, safeValue);
   AFLoginProcess::FilterLoginProcessFromGameEvent(eventName);
   AFHostProcess::Filter(eventName);
 }
@@ -171,8 +173,8 @@ void InitSdk::AFTrackNetworkError(const std::string& errorType, const std::strin
                                   const std::string& failedCodeStatus, const std::string& requestParams,
                                   const std::string& serverId) {
   // Query strings and credential parameters stay out of reports and logs.
-  const std::string url = SdkRedaction::Url(failedUrl);
-  const std::string params = SdkRedaction::Params(requestParams);
+  const std::string url = Halvorn::Redaction::Url(failedUrl);
+  const std::string params = Halvorn::Redaction::Params(requestParams);
   AFJson o;
   o["request_type"] = errorType;
   o["failed_url"] = url;
@@ -200,17 +202,17 @@ void InitSdk::InstallNetAnalytics() {
   NetAnalytics::AFTrackSocketError = &AFTrackSocketError;
 }
 
-std::shared_ptr<Engine::Texture2D> InitSdk::GetTexture(const std::string& content) {
+std::shared_ptr<UIPackage::NTexture> InitSdk::GetTexture(const std::string& content) {
   return CustomHead::GetTexture(content);
 }
-std::shared_ptr<Engine::Texture2D> InitSdk::CreateTexture(const std::string& content, int32_t w, int32_t h) {
+std::shared_ptr<UIPackage::NTexture> InitSdk::CreateTexture(const std::string& content, int32_t w, int32_t h) {
   return CustomHead::CreateTexture(content, w, h);
 }
 
 void InitSdk::TrackGameEvent(const std::string& eventName, const std::string& key, const std::string& value,
                              const std::string& player_id, const std::string& server_id) {
   // A caller's value may hold a login payload: its credential parts never leave in the clear.
-  const std::string safeValue = Halvorn::NetworkManager::MaskCredentials(value);
+  const std::string safeValue = Halvorn::Redaction::Text(value);
   AFJson body = AFJson::object();
   body["device_id"] = GetDeviceId();
   body["app_version"] = LocalVersion;

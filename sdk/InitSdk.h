@@ -15,6 +15,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/ui/NTexture.h"
 
 namespace halvornsdk {
 
@@ -68,7 +69,8 @@ class InitSdk : public Engine::Component {
   static void InitBuglyInfo(const std::string&, const std::string&) {}
   static void CustomCatchedException(const std::string& text);
   static void OnRestart();
-  // Engine log lines, written only on white-listed devices or outside production builds.
+  // Engine log lines, written only on white-listed devices or outside production builds; the
+  // plain ones are traces, shown at the Debug log level.
   static void DebugLog(const std::string& text);
   static void DebugLogWarning(const std::string& text);
   static void DebugLogError(const std::string& text);
@@ -209,8 +211,8 @@ class InitSdk : public Engine::Component {
   static void OnHandleProgressReported(bool) {}
 
   // Avatar textures.
-  static std::shared_ptr<Engine::Texture2D> GetTexture(const std::string& content);
-  static std::shared_ptr<Engine::Texture2D> CreateTexture(const std::string& content, int32_t w, int32_t h);
+  static std::shared_ptr<UIPackage::NTexture> GetTexture(const std::string& content);
+  static std::shared_ptr<UIPackage::NTexture> CreateTexture(const std::string& content, int32_t w, int32_t h);
 
   // How often the app called the start-up and restart steps (the app's own tests read them).
   static inline int delayInitCount = 0;

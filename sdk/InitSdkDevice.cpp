@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "core/Redaction.h"
 #include "core/SafePath.h"
 #include "core/Util.h"
 #include "luaenv/XLuaEvent.h"
@@ -134,7 +135,7 @@ int32_t InitSdk::GetKeyboardHeight() {
 }
 
 void InitSdk::OpenBrowser(const std::string& url) {
-  DebugLog("OpenBrowser " + url);
+  DebugLog("OpenBrowser " + Halvorn::Redaction::Url(url));
   Engine::Application::OpenURL(url);
 }
 
@@ -184,7 +185,7 @@ void InitSdk::DiagnosisNetwork(std::function<void()> callback) {
 
 void InitSdk::DiagnosisNetworkUrl(const std::string& url, std::function<void()> callback) {
   _onNetDiagnoFinished = std::move(callback);
-  DebugLog("DiagnosisNetworkUrl " + url);
+  DebugLog("DiagnosisNetworkUrl " + Halvorn::Redaction::Url(url));
   HalvornSDK::getInstance().networkDiagnostics(url);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/lua/Class.h"
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDKListener.h"
+#include "sdk/AdvertisingIdFetcher.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
 #include "sdk/SdkModel.h"
@@ -159,6 +160,7 @@ void RegisterSdkLua() {
   RegisterNotifyMgrLua();
   RegisterLossTrackLua();
   RegisterSdkModelLua();
+  RegisterAdvertisingIdFetcherLua();
 }
 
 }  // namespace halvornsdk

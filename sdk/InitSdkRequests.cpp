@@ -6,13 +6,13 @@
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
 #include "sdk/SdkConfig.h"
-#include "sdk/SdkRedaction.h"
+#include "core/Redaction.h"
 
 namespace halvornsdk {
 
 namespace {
 HalvornSDK& Sdk() { return HalvornSDK::getInstance(); }
-constexpr const char* kMask = SdkRedaction::kMask;
+constexpr const char* kMask = Halvorn::Redaction::kMask;
 }  // namespace
 
 void InitSdk::AutoLogin() {
@@ -107,7 +107,7 @@ void InitSdk::openDMA(const std::string& userProtocol, const std::string& privat
 }
 
 void InitSdk::StartAuthRealName(const std::string& url) {
-  DebugLog("StartAuthRealName " + SdkRedaction::Url(url));
+  DebugLog("StartAuthRealName " + Halvorn::Redaction::Url(url));
   Sdk().StartAuthRealName(url);
 }
 

@@ -27,7 +27,10 @@ LocalNotification::Action::Action(std::string identifier, std::string title, con
 }
 
 LocalNotification::Color32 LocalNotification::Color32::From(const Engine::Color& c) {
-  auto byte = [](float v) { return static_cast<uint8_t>(std::nearbyint(std::clamp(v, 0.f, 1.f) * 255.f)); };
+  // NaN reads as 0: clamping leaves it NaN, and casting NaN to a byte is undefined.
+  auto byte = [](float v) {
+    return static_cast<uint8_t>(std::isnan(v) ? 0.f : std::nearbyint(std::clamp(v, 0.f, 1.f) * 255.f));
+  };
   return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 

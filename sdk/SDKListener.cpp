@@ -61,6 +61,17 @@ const std::map<std::string, std::string>& FailureTwins() {
   return twins;
 }
 
+// Events with no failure twin whose handler only makes sense for a success (the chat is ready,
+// a token or count arrived): with a failure code only "onErrorResult" is raised.
+const std::set<std::string>& SuccessOnly() {
+  static const std::set<std::string> events = {
+      HalvSDKEvent::HALV_CUSTOMER_SDK_INIT,
+      HalvEvent::FIREBASETOKEN,
+      HalvSDKEvent::HALV_UNREAD_MESSAGE,
+  };
+  return events;
+}
+
 }  // namespace
 
 SDKListener::SDKListener() {
@@ -132,15 +143,12 @@ void SDKListener::HalvNativeBack(const std::string& result) {
   const bool failed = code != CODE_VALID && !eventWhiteList.count(eventName);
   // Each step runs on its own: an error in one Lua handler does not stop the next step or answer.
   auto guarded = [&](const char* step, const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      Halvorn::Log::Error("SDKListener: {0} of {1} failed: {2}", step, eventName, e.what());
-    }
+    SideEffect(std::string(step) + " of " + eventName, f);
   };
   if (failed) guarded("onErrorResult", [&] { onErrorResult(eventName, code, Text(j, "message"), result); });
   if (failed) {
     if (auto twin = FailureTwins().find(eventName); twin != FailureTwins().end()) eventName = twin->second;
+    if (SuccessOnly().count(eventName)) return;
   }
   auto handler = functionMapper.find(eventName);
   if (handler == functionMapper.end()) {
@@ -167,6 +175,14 @@ void SDKListener::Raise(const std::string& luaEvent, const std::string& text) {
   Halvorn::XLuaEvent::CallEvent(luaEvent, text);
 }
 
+void SDKListener::SideEffect(const std::string& what, const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    Halvorn::Log::Error("SDKListener: {0} failed: {1}", what, e.what());
+  }
+}
+
 bool SDKListener::FirstDelivery(const std::string& result) {
   const Json j = Engine::BoundedJson::Parse<Json>(result);
   std::string key;
@@ -176,7 +192,8 @@ bool SDKListener::FirstDelivery(const std::string& result) {
       if (key.empty()) key = Text(*data, "cp_order_id");
     }
   }
-  if (key.empty()) key = result;
+  // Without an order id two answers cannot be told apart from two purchases: both are delivered.
+  if (key.empty()) return true;
   if (std::find(deliveredPayments_.begin(), deliveredPayments_.end(), key) != deliveredPayments_.end()) {
     Halvorn::Log::Warning("SDKListener: repeated payment answer dropped");
     return false;
@@ -190,8 +207,9 @@ void SDKListener::CS_onInitSuccess(const std::string&) { InitSdk::OnGameSDKInite
 void SDKListener::CS_onInitFailed(const std::string&) { InitSdk::OnGameSDKInited(false); }
 
 void SDKListener::CS_onHalvLoginSuccess(const std::string& result) {
-  InitSdk::UserDataCenter().SetExtraParam1(result);
-  InitSdk::CustomServiceModule().SyncRoleInfo();
+  // Lua hears the login whatever a side effect does.
+  SideEffect("keeping the login", [&] { InitSdk::UserDataCenter().SetExtraParam1(result); });
+  SideEffect("syncing the role", [] { InitSdk::CustomServiceModule().SyncRoleInfo(); });
   Raise("Login", WithStatus(result, "1"));
 }
 void SDKListener::CS_onHalvLoginFailed(const std::string& result) { Raise("Login", WithStatus(result, "0")); }

@@ -7,8 +7,11 @@
 //
 // Beyond the plain table: an answer that is not a JSON object, or has no event name, is logged
 // and dropped; a success event that carries a failure code runs its failure twin's handler (a
-// failed login never stores the login or reports statusCode "1"); a payment success already
-// delivered for the same order is dropped, so a repeated answer grants nothing twice; an error
+// failed login never stores the login or reports statusCode "1"), and one whose handler only fits
+// a success (chat ready, push token, unread count) raises "onErrorResult" alone; a payment success
+// already delivered for the same order id is dropped, so a repeated answer grants nothing twice
+// (without an order id every answer is delivered); a side effect that fails is logged and the
+// Lua event is raised all the same; an error
 // raised by a Lua handler is logged and the next answer is delivered as usual. Log lines carry
 // the event, code and message only, never the answer (it holds tokens and payment data).
 //
@@ -92,6 +95,8 @@ class SDKListener : public HalvornSDKListener {
  private:
   // A payment success not seen before; remembers it.
   bool FirstDelivery(const std::string& result);
+  // Runs one step of an answer (a handler, a side effect); an error is logged and the caller goes on.
+  static void SideEffect(const std::string& what, const std::function<void()>& run);
   // Raises a Lua event with one text; a Lua error is logged, not thrown.
   void Raise(const std::string& luaEvent, const std::string& text);
 

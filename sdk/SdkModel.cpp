@@ -44,8 +44,12 @@ void SdkModel::SetLoginInfo(const std::optional<std::string>& value) {
     if (json.is_object() && json.contains("data")) {
       const auto& data = json["data"];
       if (data.is_object() && data.contains("account_id")) {
+        // Only a text or a number is an id; anything else leaves the account id as it was.
         const auto& id = data["account_id"];
-        AccountId = id.is_string() ? id.get<std::string>() : id.dump();
+        if (id.is_string() || id.is_number())
+          AccountId = id.is_string() ? id.get<std::string>() : id.dump();
+        else
+          Engine::EngineLog::LogWarning("SdkModel: the login's account id is neither a text nor a number");
       } else {
         AccountId.clear();
       }

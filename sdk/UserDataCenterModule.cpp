@@ -44,6 +44,11 @@ void UserDataCenterModule::SetExtraParam1(const std::optional<std::string>& para
   if (data == answer.end() || !data->is_object()) return;
   auto id = data->find("account_id");
   if (id == data->end() || id->is_null()) return;
+  // Only a text or a number is an id: an object, array or boolean is refused and stores nothing.
+  if (!id->is_string() && !id->is_number()) {
+    Halvorn::Log::Warning("UserDataCenter: the login's account id is neither a text nor a number");
+    return;
+  }
   // A text id is kept as its text, a number as its digits.
   const std::string account = id->is_string() ? id->get<std::string>() : id->dump();
   const std::string current = GetAccountId();

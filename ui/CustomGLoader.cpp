@@ -1,5 +1,6 @@
 #include "ui/CustomGLoader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/Log.h"
@@ -58,55 +59,81 @@ void CustomGLoader::NTextureLoadInfo::CheckDispose() {
   isDisposed = true;
 }
 
+namespace {
+// Calls each handler of `list` whose subscription is still there when its turn comes. The handler
+// is copied out first: the call may take it off the list.
+template <class Handler, class... A>
+void RaiseLive(const std::vector<std::pair<uint64_t, Handler>>& list, const A&... args) {
+  std::vector<uint64_t> ids;
+  for (const auto& [id, handler] : list) ids.push_back(id);
+  for (uint64_t id : ids) {
+    auto it = std::find_if(list.begin(), list.end(), [id](const auto& s) { return s.first == id; });
+    if (it == list.end() || !it->second) continue;
+    Handler handler = it->second;
+    handler(args...);
+  }
+}
+}  // namespace
+
 void CustomGLoader::NTextureLoadInfo::NotifyDone(const std::shared_ptr<NTexture>& tex) {
-  const auto subscribers = OnLoad;  // a handler may subscribe or leave
-  for (const auto& [loader, handler] : subscribers)
-    if (handler) handler(tex);
+  auto self = shared_from_this();  // a handler may let go of the last count
+  RaiseLive(OnLoad, tex);
 }
 
 void CustomGLoader::NTextureLoadInfo::NotifyFailed() {
-  const auto subscribers = OnFailed;
-  for (const auto& [loader, handler] : subscribers)
-    if (handler) handler();
+  auto self = shared_from_this();
+  RaiseLive(OnFailed);
 }
 
-void CustomGLoader::NTextureLoadInfo::Unsubscribe(const CustomGLoader* loader) {
-  std::erase_if(OnLoad, [&](const auto& s) { return s.first == loader; });
-  std::erase_if(OnFailed, [&](const auto& s) { return s.first == loader; });
+uint64_t CustomGLoader::NTextureLoadInfo::Subscribe(NTextureLoadBack onLoad, NTextureLoadBackFailed onFailed) {
+  const uint64_t id = ++lastSubscription_;
+  OnLoad.emplace_back(id, std::move(onLoad));
+  OnFailed.emplace_back(id, std::move(onFailed));
+  return id;
+}
+
+void CustomGLoader::NTextureLoadInfo::Unsubscribe(uint64_t subscription) {
+  std::erase_if(OnLoad, [&](const auto& s) { return s.first == subscription; });
+  std::erase_if(OnFailed, [&](const auto& s) { return s.first == subscription; });
+}
+
+// --- a loader's hold on an entry ---
+
+CustomGLoader::Hold::Hold(std::shared_ptr<NTextureLoadInfo> e, CustomGLoader* waiter) : entry(std::move(e)) {
+  ++entry->refCount;
+  // The handlers reach the loader by a raw pointer: the loader owns this hold, which takes them
+  // off before the loader goes.
+  if (waiter)
+    subscription_ = entry->Subscribe([waiter](std::shared_ptr<NTexture> t) { waiter->onExternalLoadSuccess(std::move(t)); },
+                                     [waiter] { waiter->onExternalLoadFailed(); });
+}
+
+CustomGLoader::Hold::~Hold() {
+  if (subscription_) entry->Unsubscribe(subscription_);
+  if (entry->isDisposed) return;  // ClearCache already gave it back
+  if (entry->refCount > 0) --entry->refCount;
+  entry->CheckDispose();
 }
 
 // --- the loader ---
 
-CustomGLoader::~CustomGLoader() {
-  // Gone without Dispose: give back what it holds all the same.
-  if (loadingTexture) loadingTexture->Unsubscribe(this);
-  if (held_) held_->Unsubscribe(this);
-  loadingTexture.reset();
-  LetGo(held_);
-}
+CustomGLoader::~CustomGLoader() = default;  // the hold gives back what it holds
 
 void CustomGLoader::Install() {
   UIPackage::UIObjectFactory::RegisterType(TypeName, [] { return std::make_shared<CustomGLoader>(); });
   UIPackage::UIObjectFactory::SetLoaderExtension(TypeName);
 }
 
-void CustomGLoader::Subscribe(NTextureLoadInfo& entry) {
-  entry.OnLoad.emplace_back(this, [this](std::shared_ptr<NTexture> t) { onExternalLoadSuccess(std::move(t)); });
-  entry.OnFailed.emplace_back(this, [this] { onExternalLoadFailed(); });
+void CustomGLoader::HoldOn(const std::shared_ptr<NTextureLoadInfo>& entry, bool wait) {
+  auto previous = std::move(hold_);
+  hold_ = std::make_unique<Hold>(entry, wait ? this : nullptr);
+  loadingTexture = wait ? entry : nullptr;
+  previous.reset();
 }
 
-void CustomGLoader::Take(const std::shared_ptr<NTextureLoadInfo>& entry) {
-  LetGo(held_);
-  ++entry->refCount;
-  held_ = entry;
-}
-
-void CustomGLoader::LetGo(std::shared_ptr<NTextureLoadInfo> entry) {  // by value: it may be held_ itself
-  if (!entry || held_ != entry) return;
-  held_.reset();
-  if (entry->isDisposed) return;  // ClearCache already gave it back
-  if (entry->refCount > 0) --entry->refCount;
-  entry->CheckDispose();
+void CustomGLoader::LetGo() {
+  loadingTexture.reset();
+  auto hold = std::move(hold_);  // hold_ is empty before the count goes down
 }
 
 void CustomGLoader::SetUrl(const std::string& value) {
@@ -136,45 +163,33 @@ void CustomGLoader::LoadExternal() {
   auto entry = it->second;
   if (entry->isLoaded) {
     onExternalLoadSuccess(entry->texture);
-    Take(entry);
+    HoldOn(entry, false);
   } else {
-    Subscribe(*entry);
-    Take(entry);
-    loadingTexture = entry;
+    HoldOn(entry, true);
   }
 }
 
 void CustomGLoader::FreshLoad() {
   auto entry = std::make_shared<NTextureLoadInfo>(url());
-  LetGo(held_);
-  entry->refCount = 1;
-  held_ = entry;
-  Subscribe(*entry);
-  loadingTexture = entry;
+  HoldOn(entry, true);
   entry->BeginLoad().Forget();
+  if (entry->isDisposed) return;
   // A load that failed before its first wait is never cached; this loader still holds it.
-  if (!entry->isLoadError && !entry->isDisposed) {
+  if (!entry->isLoadError) {
     cached[entry->url] = entry;
-  } else if (!entry->isDisposed) {
+  } else {
     std::erase_if(uncached_, [](const auto& w) { return w.expired(); });
     uncached_.push_back(entry);
   }
 }
 
 void CustomGLoader::FreeExternal(const std::shared_ptr<NTexture>&) {
-  if (url().empty() || !held_) return;
-  auto entry = held_;
-  if (!entry->isLoaded) entry->Unsubscribe(this);
-  if (loadingTexture == entry) loadingTexture.reset();
-  LetGo(entry);
+  if (url().empty()) return;
+  LetGo();
 }
 
 void CustomGLoader::ClearLoadingTexture() {
-  if (!loadingTexture) return;
-  auto entry = std::move(loadingTexture);
-  loadingTexture.reset();
-  entry->Unsubscribe(this);
-  LetGo(entry);
+  if (loadingTexture) LetGo();
 }
 
 void CustomGLoader::ClearErrorState() {
@@ -185,9 +200,8 @@ void CustomGLoader::ClearErrorState() {
 void CustomGLoader::Dispose() {
   if (isDisposed()) return;
   GLoader::Dispose();
-  // Content that was a package item frees nothing in the package's disposal: drop any wait here.
-  ClearLoadingTexture();
-  LetGo(held_);
+  // Content that was a package item frees nothing in the package's disposal: drop any hold here.
+  LetGo();
   onTextureLoad.Clear();
   onUrlChanged.Clear();
 }

@@ -5,11 +5,11 @@
 // reference count. The entry holds one resource-manager reference on its texture, given back
 // when its count falls to 0 or ClearCache runs.
 //
-// Each loader gives back exactly what it took: it remembers the entry it holds a count on, so
-// clearing the pending wait and freeing the content for one url change count down once, and a
-// loader destroyed without Dispose lets go as Dispose does. An entry disposed while its request
-// is still running gives the request's reference back when the answer comes (the request takes it
-// only then). Main thread only.
+// Each loader gives back exactly what it took: its one count on an entry, with its handlers while
+// it waits, lives in a Hold that gives both back when it goes (a url change, Dispose, or the
+// loader's destruction), so a handler that destroys another loader waiting on the same url never
+// reaches it. An entry disposed while its request is still running gives the request's reference
+// back when the answer comes (the request takes it only then). Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,21 +42,26 @@ class CustomGLoader : public UIPackage::GLoader {
     bool isLoaded = false;
     bool isDisposed = false;
     bool isLoadError = false;
-    // Subscribers by the loader that subscribed them.
-    std::vector<std::pair<const CustomGLoader*, NTextureLoadBack>> OnLoad;
-    std::vector<std::pair<const CustomGLoader*, NTextureLoadBackFailed>> OnFailed;
+    // Subscribed handlers by subscription id.
+    std::vector<std::pair<uint64_t, NTextureLoadBack>> OnLoad;
+    std::vector<std::pair<uint64_t, NTextureLoadBackFailed>> OnFailed;
 
     // Up to three requests at priority Max; raises OnLoad or OnFailed unless disposed meanwhile.
     Engine::Task<void> BeginLoad();
     // At a count of 0: out of the cache, the texture's reference back, the wrapper disposed.
     void CheckDispose();
+    // Each raises the handlers subscribed when it starts that are still subscribed when their turn
+    // comes: a handler may take others off (or destroy their owners) on the way.
     void NotifyDone(const std::shared_ptr<UIPackage::NTexture>& texture);
     void NotifyFailed();
-    void Unsubscribe(const CustomGLoader* loader);
+    // Either handler may be empty; the answer takes both off again.
+    uint64_t Subscribe(NTextureLoadBack onLoad, NTextureLoadBackFailed onFailed);
+    void Unsubscribe(uint64_t subscription);
     bool requesting() const { return requesting_; }
 
    private:
     bool requesting_ = false;  // a resource request is out
+    uint64_t lastSubscription_ = 0;
   };
 
   CustomGLoader() = default;
@@ -87,15 +92,27 @@ class CustomGLoader : public UIPackage::GLoader {
   // Makes this class the UI package's loader class (at start-up and after each restart).
   static void Install();
   // The entry this loader holds a count on (tests, diagnostics).
-  const std::shared_ptr<NTextureLoadInfo>& heldEntry() const { return held_; }
+  std::shared_ptr<NTextureLoadInfo> heldEntry() const { return hold_ ? hold_->entry : nullptr; }
 
  private:
-  void Subscribe(NTextureLoadInfo& entry);
-  void Take(const std::shared_ptr<NTextureLoadInfo>& entry);
-  // Counts down the held entry once, if it is `entry`.
-  void LetGo(std::shared_ptr<NTextureLoadInfo> entry);
+  // One count on an entry and, while `waiter` waits for it, that loader's handlers on it; both
+  // given back when the hold goes (the count only while the entry is not disposed).
+  class Hold {
+   public:
+    Hold(std::shared_ptr<NTextureLoadInfo> entry, CustomGLoader* waiter);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    const std::shared_ptr<NTextureLoadInfo> entry;
 
-  std::shared_ptr<NTextureLoadInfo> held_;
+   private:
+    uint64_t subscription_ = 0;  // 0: no handlers
+  };
+  // Holds `entry` in place of whatever was held (the new count taken before the old one goes).
+  void HoldOn(const std::shared_ptr<NTextureLoadInfo>& entry, bool wait);
+  void LetGo();
+
+  std::unique_ptr<Hold> hold_;
   // Entries that failed before they could be cached; ClearCache disposes them too.
   static inline std::vector<std::weak_ptr<NTextureLoadInfo>> uncached_;
 };

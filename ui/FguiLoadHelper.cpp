@@ -60,6 +60,7 @@ Engine::Task<void> FguiLoadHelper::LoadResource(std::string resBundlePath, std::
     auto handle = GetAssetInfo<Engine::Texture2D>(*record, assetName);
     auto texture = co_await handle->GetAsset(true, true, LoadQueuePriority::Max);
     if (!texture) {
+      handle->ReleaseAsset(1);  // the request took a reference even though nothing came
       item->loading = false;
       co_return;
     }
@@ -80,6 +81,7 @@ Engine::Task<void> FguiLoadHelper::LoadResource(std::string resBundlePath, std::
     auto handle = GetAssetInfo<Engine::AudioClip>(*record, assetName);
     auto clip = co_await handle->GetAsset(true, true, LoadQueuePriority::Max);
     if (!clip) {
+      handle->ReleaseAsset(1);
       item->loading = false;
       co_return;
     }

@@ -2,7 +2,8 @@
 // Adds UI packages that ship in resource bundles: the description from its text asset, and the
 // package's resource loader, which loads each atlas texture and sound of the package on demand
 // from the package's bundle, one asset reference per load, given back when the package releases
-// the texture or destroys the clip. Main thread only.
+// the texture or destroys the clip; a load that comes back empty gives its reference back at once.
+// Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>

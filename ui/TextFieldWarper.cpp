@@ -1,6 +1,5 @@
 #include "ui/TextFieldWarper.h"
 
-#include <cctype>
 
 #include "core/Log.h"
 #include "core/LuaHooks.h"
@@ -8,7 +7,6 @@
 #include "platform/lua/Table.h"
 #include "platform/lua/Value.h"
 #include "platform/ui/GTextField.h"
-#include "ui/TextCodePoints.h"
 
 namespace Halvorn::UI {
 
@@ -21,17 +19,41 @@ int HexDigit(char c) {
   return -1;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// White space as Lua's lexer knows it.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A code point up to 2^31 - 1 in UTF-8 as Lua's "\u{...}" writes it: the longer forms for
+// values beyond U+10FFFF, surrogates as they are.
+void AppendLuaUtf8(std::string& out, uint32_t x) {
+  if (x < 0x80) {
+    out += static_cast<char>(x);
+    return;
+  }
+  char tail[6];
+  int n = 0;
+  uint32_t firstMax = 0x3f;  // what still fits in the first byte
+  do {
+    tail[n++] = static_cast<char>(0x80 | (x & 0x3f));
+    x >>= 6;
+    firstMax >>= 1;
+  } while (x > firstMax);
+  out += static_cast<char>((~firstMax << 1) | x);
+  while (n > 0) out += tail[--n];
+}
+
 }  // namespace
 
-std::string TextFieldWarper::UnescapeLuaString(std::string_view s) {
+std::optional<std::string> TextFieldWarper::UnescapeLuaString(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
+    if (s[i] != '\\') {
       out += s[i];
       continue;
     }
-    const char e = s[++i];
+    if (++i >= s.size()) return std::nullopt;  // a backslash at the end escapes the closing quote
+    const char e = s[i];
     switch (e) {
       case 'a': out += '\a'; break;
       case 'b': out += '\b'; break;
@@ -43,49 +65,43 @@ std::string TextFieldWarper::UnescapeLuaString(std::string_view s) {
       case '\\': out += '\\'; break;
       case '"': out += '"'; break;
       case '\'': out += '\''; break;
-      case '\n': out += '\n'; break;
+      case '\n':
+      case '\r':  // an escaped line break, "\r\n" and "\n\r" counting as one
+        out += '\n';
+        if (i + 1 < s.size() && (s[i + 1] == '\n' || s[i + 1] == '\r') && s[i + 1] != e) ++i;
+        break;
       case 'z':  // skips the following white space
-        while (i + 1 < s.size() && std::isspace(static_cast<unsigned char>(s[i + 1]))) ++i;
+        while (i + 1 < s.size() && IsSpace(s[i + 1])) ++i;
         break;
-      case 'x':
-        if (i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
-          out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
-          i += 2;
-        } else {
-          out += "\\x";
-        }
-        break;
-      case 'u': {
-        const size_t close = s.find('}', i);
-        uint32_t cp = 0;
-        bool ok = i + 1 < s.size() && s[i + 1] == '{' && close != std::string_view::npos && close > i + 2 &&
-                  close - i - 2 <= 8;
-        for (size_t k = i + 2; ok && k < close; ++k) {
-          const int d = HexDigit(s[k]);
-          ok = d >= 0;
-          cp = cp * 16 + static_cast<uint32_t>(d);
-        }
-        if (ok && cp <= 0x10FFFFu) {
-          TextCodePoints::AppendUtf8(out, std::u32string(1, static_cast<char32_t>(cp)));
-          i = close;
-        } else {
-          out += "\\u";
-        }
+      case 'x': {
+        if (i + 2 >= s.size()) return std::nullopt;
+        const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
         break;
       }
-      default:
-        if (std::isdigit(static_cast<unsigned char>(e))) {
-          int value = 0, n = 0;
-          for (; n < 3 && i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++n, ++i) value = value * 10 + (s[i] - '0');
-          --i;
-          if (value <= 255) {
-            out += static_cast<char>(value);
-            break;
-          }
+      case 'u': {
+        if (i + 1 >= s.size() || s[i + 1] != '{') return std::nullopt;
+        i += 2;
+        if (i >= s.size() || HexDigit(s[i]) < 0) return std::nullopt;
+        uint32_t cp = 0;
+        for (; i < s.size() && HexDigit(s[i]) >= 0; ++i) {
+          if (cp > (0x7FFFFFFFu >> 4)) return std::nullopt;  // too large
+          cp = cp * 16 + static_cast<uint32_t>(HexDigit(s[i]));
         }
-        // Lua refuses an unknown escape; here the text stays as written.
-        out += '\\';
-        out += e;
+        if (i >= s.size() || s[i] != '}') return std::nullopt;
+        AppendLuaUtf8(out, cp);
+        break;
+      }
+      default: {
+        if (!IsDigit(e)) return std::nullopt;  // an unknown escape
+        int value = 0;
+        for (int n = 0; n < 3 && i < s.size() && IsDigit(s[i]); ++n, ++i) value = value * 10 + (s[i] - '0');
+        --i;
+        if (value > 255) return std::nullopt;
+        out += static_cast<char>(value);
+      }
     }
   }
   return out;
@@ -143,7 +159,9 @@ std::string TextFieldWarper::convertI18n(const std::string& str) {
   } else {
     key2 = str.substr(first + 1, second - first - 1);
     key3 = str.substr(second + 1);
-    result = StringUtilFunction->Call<Lua::Value>(type->second, key2, UnescapeLuaString(key3));
+    auto argument = UnescapeLuaString(key3);
+    if (!argument) return str;  // Lua would refuse such a literal
+    result = StringUtilFunction->Call<Lua::Value>(type->second, key2, *argument);
   }
   } catch (const std::exception& e) {
     // A failing translation shows the reference, as one without a translation does.

@@ -4,8 +4,8 @@
 // returns for it; every other text, and a reference without a translation, shows as written.
 // Only the first two commas split a reference; a translation that raises an error shows the
 // reference too (logged). The argument reaches Lua as a plain text, with its
-// backslash escapes resolved as in a quoted Lua string; it is never run as Lua code. Main thread
-// only.
+// backslash escapes resolved as in a quoted Lua string; it is never run as Lua code, and one with
+// an escape Lua refuses shows the reference as written. Main thread only.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,8 +30,9 @@ class TextFieldWarper {
   static inline int32_t douIndex1 = -1, douIndex2 = -1;
   static inline std::string key1, key2, key3;
 
-  // The text of a single-quoted Lua string literal's body: escapes resolved, nothing run.
-  static std::string UnescapeLuaString(std::string_view body);
+  // The text of a single-quoted Lua string literal's body: escapes resolved, nothing run; none
+  // for an escape Lua refuses. A quote or line break in the body is plain text.
+  static std::optional<std::string> UnescapeLuaString(std::string_view body);
   // The value without its leading characters that occur in "configI18n" (an empty alias is not
   // accepted as a type name).
   static std::string Alias(const std::string& value);

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "city/FogCameraParams.h"
-#include "city/GenFogMask.h"
-#include "city/WarFogHelper.h"
+#include "city/masks/FogCameraParams.h"
+#include "city/masks/GenFogMask.h"
+#include "city/masks/WarFogHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/LayerMask.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "city/AStar.h"
+#include "city/grid/AStar.h"
 
 namespace Halvorn {
 namespace {

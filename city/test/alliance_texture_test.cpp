@@ -2,9 +2,12 @@
 // the mask texture, and what is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <string>
 
-#include "city/AllianceTextureGenerate.h"
+#include "city/masks/AllianceTextureGenerate.h"
 #include "city/CityLua.h"
 #include "luaenv/LuaModule.h"
 #include "platform/engine/FrameDriver.h"
@@ -86,6 +89,38 @@ TEST_F(AllianceTextureTest, OneFortClaimsItsBlockAndEncodesTheRim) {
   EXPECT_EQ(gen->tex2d->filterMode, Engine::FilterMode::Point);
 }
 
+TEST_F(AllianceTextureTest, EachDrawingIsUploadedOnce) {
+  Generate("['3000200'] = '100'", "['3000200'] = 'A'");
+  EXPECT_EQ(gen->tex2d->applyCount(), 1) << "the texels reach the GPU";
+  Generate("['1000100'] = '2'", "['1000100'] = 'B'");
+  EXPECT_EQ(gen->tex2d->applyCount(), 2);
+  EXPECT_EQ(Code(294, 194), 0) << "the upload carries the cleared texels too";
+}
+
+TEST_F(AllianceTextureTest, NaNCreationTimesReadAsZero) {
+  // A NaN time compares false both ways, which breaks the sort's order; it counts as time 0.
+  // B's fort (NaN, so 0) is older than A's (1) and C's (2): A and C claim first.
+  Generate("['1000100'] = '1', ['1050100'] = 'NaN', ['1100100'] = '2'",
+           "['1000100'] = 'A', ['1050100'] = 'B', ['1100100'] = 'C'");
+  ASSERT_EQ(gen->posnum_allianceid_list.size(), 3u);
+  EXPECT_EQ(gen->posnum_allianceid_list[0].posnum, "1100100");
+  EXPECT_EQ(gen->posnum_allianceid_list[1].posnum, "1000100");
+  EXPECT_EQ(gen->posnum_allianceid_list[2].posnum, "1050100");
+  EXPECT_EQ(*Owner(104, 100), "C") << "the latest fort claims the overlap";
+  // Many NaNs among other times still give one order, whatever the answer's order.
+  std::string createAt, pos;
+  for (int i = 0; i < 40; ++i) {
+    const std::string key = std::to_string((100 + 20 * i) * 10000 + 300);
+    createAt += "['" + key + "'] = '" + (i % 3 ? std::to_string(i) : std::string("nan")) + "', ";
+    pos += "['" + key + "'] = 'A', ";
+  }
+  Generate(createAt, pos);
+  for (size_t i = 1; i < gen->fort_list.size(); ++i) {
+    auto time = [](const std::string& t) { return t == "nan" ? 0.f : std::stof(t); };
+    EXPECT_GE(time(gen->fort_list[i - 1].ctime), time(gen->fort_list[i].ctime)) << i;
+  }
+}
+
 // Hand-drawn: A's fort at (100, 100), created later, and B's at (110, 100), its block meeting
 // A's over x 104..105. Tiles of B's block that A claimed first stay A's.
 TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
@@ -97,6 +132,48 @@ TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
   EXPECT_EQ(*Owner(102, 100), "A") << "B's fort inside A's block claims nothing";
   EXPECT_EQ(gen->domain_cache.Count(), 144 + 144 - 2 * 12);
   EXPECT_EQ(gen->posnum_allianceid_list.front().posnum, "1000100") << "latest first";
+  // The lines come in the same order as a scan of the whole territory per alliance gives.
+  const std::vector<Line> drawn = gen->line_cache;
+  gen->line_cache.clear();
+  for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
+  ASSERT_EQ(gen->line_cache.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(gen->line_cache[i].pos, drawn[i].pos) << i;
+    EXPECT_EQ(gen->line_cache[i].dir, drawn[i].dir) << i;
+    EXPECT_EQ(gen->line_cache[i].AllianceId, drawn[i].AllianceId) << i;
+  }
+}
+
+// Over random territories (tiles at the map's edges included): the border pass gives the lines,
+// in the same order, that a scan of the whole territory per alliance gives.
+TEST_F(AllianceTextureTest, TheBorderPassMatchesAScanPerAllianceOnRandomTerritories) {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> alliances(1, 6), blocks(1, 12), corner(-3, 1195), side(1, 9);
+  for (int round = 0; round < 40; ++round) {
+    gen->domain_cache.Clear();
+    gen->all_alliance.Clear();
+    const int n = alliances(rng);
+    for (int a = 0; a < n; ++a) gen->all_alliance["A" + std::to_string(a)] = 1;
+    for (int b = blocks(rng); b > 0; --b) {
+      const std::string owner = "A" + std::to_string(std::uniform_int_distribution<int>(0, n - 1)(rng));
+      const int x0 = std::max(0, corner(rng) % 40), y0 = std::max(0, corner(rng) % 40), w = side(rng), h = side(rng);
+      for (int x = x0; x < std::min(x0 + w, 1200); ++x)
+        for (int y = y0; y < std::min(y0 + h, 1200); ++y) {
+          const int64_t key = int64_t{x} * 10000 + y;
+          if (!gen->domain_cache.Contains(key)) gen->domain_cache[key] = owner;
+        }
+    }
+    gen->MakeAllianceBorders();
+    const std::vector<Line> fast = gen->line_cache;
+    gen->line_cache.clear();
+    for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
+    ASSERT_EQ(fast.size(), gen->line_cache.size()) << "round " << round;
+    for (size_t i = 0; i < fast.size(); ++i) {
+      ASSERT_EQ(fast[i].pos, gen->line_cache[i].pos) << i;
+      ASSERT_EQ(fast[i].dir, gen->line_cache[i].dir) << i;
+      ASSERT_EQ(fast[i].AllianceId, gen->line_cache[i].AllianceId) << i;
+    }
+  }
 }
 
 TEST_F(AllianceTextureTest, SameAllianceFortsUniteAndEnclavesGetBorders) {

@@ -1,12 +1,14 @@
 // The area limit: the polygon clamp, the per-frame correction of the view with its event, and the
 // floor distance.
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "city/CameraAreaLimit.h"
-#include "city/CameraDirectMove.h"
-#include "city/CameraMaxDepth.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraDirectMove.h"
+#include "city/camera/CameraMaxDepth.h"
 #include "city/test/CameraFixture.h"
+#include "platform/engine/EngineLog.h"
 
 namespace Halvorn::CityTest {
 namespace {
@@ -51,6 +53,26 @@ TEST(LimitPolygonInAreaTest, AnAreaOfOneOrTwoPointsIsRefusedAndNoneLimitsNothing
   EXPECT_EQ(CameraAreaLimit::LimitPolygonInArea(polygon, {}), Vector3::zero);
   EXPECT_THROW(CameraAreaLimit::LimitPolygonInArea(polygon, {{0.f, 0.f, 0.f}}), std::invalid_argument);
   EXPECT_THROW(CameraAreaLimit::LimitPolygonInArea(polygon, {{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}}), std::invalid_argument);
+}
+
+TEST(LimitPolygonInAreaTest, ThePlaneComesFromTheFirstTurnNotTheFirstThreePoints) {
+  // The square of half size 1 with an edge midpoint among its first three points.
+  std::vector<Vector3> square = {{-1.f, 0.f, -1.f}, {0.f, 0.f, -1.f}, {1.f, 0.f, -1.f}, {1.f, 0.f, 1.f}, {-1.f, 0.f, 1.f}};
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "as given");
+    std::vector<Vector3> area = square;
+    if (reversed) std::reverse(area.begin(), area.end());
+    ExpectNear(CameraAreaLimit::LimitPolygonInArea({{0.5f, 0.f, 0.5f}}, area), Vector3::zero);
+    ExpectNear(CameraAreaLimit::LimitPolygonInArea({{1.5f, 0.f, 0.f}}, area), {-0.5f, 0.f, 0.f});
+    ExpectNear(CameraAreaLimit::LimitPolygonInArea({{0.f, 0.f, 3.f}}, area), {0.f, 0.f, -2.f});
+  }
+}
+
+TEST(LimitPolygonInAreaTest, AnAreaOnOneLineIsRefusedWithALogLine) {
+  Engine::LogCapture log;
+  const std::vector<Vector3> line = {{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {2.f, 0.f, 0.f}, {3.f, 0.f, 0.f}};
+  EXPECT_EQ(CameraAreaLimit::LimitPolygonInArea({{5.f, 0.f, 5.f}}, line), Vector3::zero);
+  EXPECT_EQ(log.Count("no three points off one line", Engine::LogType::Warning), 1);
 }
 
 class AreaLimitTest : public CameraTest {
@@ -118,6 +140,20 @@ TEST_F(AreaLimitTest, TheLimitCorrectsWhatTheDragMovedInTheSameFrame) {
   Input::SetTouch(0, {100.f, 1000.f});  // drags the camera 2 units right: the view's edge 1.5 past x = 3
   Frame();
   ExpectNear(camPos(), {0.5f, 10.f, 0.f});
+}
+
+TEST_F(AreaLimitTest, AnAreaOnOneLineLimitsNothingAndIsReportedOnce) {
+  CameraAreaLimit* limit = AddLimit({50.f, 10.f, 0.f});
+  limit->SetPoints({{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {2.f, 0.f, 0.f}});
+  Engine::LogCapture log;
+  for (int i = 0; i < 3; ++i) Frame();
+  ExpectNear(camPos(), {50.f, 10.f, 0.f});
+  EXPECT_EQ(log.Count("no three points off one line", Engine::LogType::Warning), 1);
+  limit->SetPoints({{-100.f, 0.f, -100.f}, {100.f, 0.f, -100.f}, {100.f, 0.f, 100.f}, {-100.f, 0.f, 100.f}});
+  Frame();
+  limit->SetPoints({{0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, {0.f, 0.f, 2.f}});
+  Frame();
+  EXPECT_EQ(log.Count("no three points off one line", Engine::LogType::Warning), 2) << "a new flat area is said again";
 }
 
 TEST_F(AreaLimitTest, NoPointsLimitNothing) {

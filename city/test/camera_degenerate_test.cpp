@@ -2,8 +2,8 @@
 #include <cmath>
 #include <functional>
 
-#include "city/CameraAreaLimit.h"
-#include "city/CameraDirectMove.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraDirectMove.h"
 #include "city/test/CameraFixture.h"
 
 namespace Halvorn::CityTest {

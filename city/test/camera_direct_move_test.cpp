@@ -1,7 +1,7 @@
 // Drag-to-pan and the glide after release, driven by scripted touches and mouse frame by frame.
 #include <cmath>
 
-#include "city/CameraDirectMove.h"
+#include "city/camera/CameraDirectMove.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/Time.h"
 
@@ -22,6 +22,17 @@ class DirectMoveTest : public CameraTest {
     return m;
   }
   CameraInertiaMover* glide() const { return cameraObject->GetComponent<CameraInertiaMover>(); }
+  // A finger that drags 40 px right per frame for `steps` frames and lets go.
+  void DragAndRelease(int steps) {
+    Input::SetTouch(0, {500.f, 1000.f});
+    Frame();
+    for (int i = 1; i <= steps; ++i) {
+      Input::SetTouch(0, {500.f + 40.f * i, 1000.f});
+      Frame();
+    }
+    Input::EndTouch(0);
+    Frame();
+  }
 };
 
 TEST_F(DirectMoveTest, TheGroundUnderTheFingerStaysUnderIt) {
@@ -123,6 +134,26 @@ TEST_F(DirectMoveTest, ADragThatLeavesTheGroundContinuesFromTheLastGroundPoint) 
   ExpectNear(camPos(), {-1.f, 10.f, 0.f});  // the whole offset at once
 }
 
+// Hiding the camera mid-glide gives the frame-rate throttle back; showing it again while the
+// glide still has time to run takes it once more, and the glide's end gives it back.
+TEST_F(DirectMoveTest, DisablingTheGlideGivesTheThrottleBack) {
+  CameraDirectMove* move = AddMover();
+  move->decelerationRate = 0.998f;
+  IntervalPerf::RenderFrameIntervalEnabled = true;
+  DragAndRelease(5);
+  ASSERT_TRUE(glide()->gliding());
+  ASSERT_FALSE(IntervalPerf::RenderFrameIntervalEnabled);
+  cameraObject->SetActive(false);
+  EXPECT_TRUE(IntervalPerf::RenderFrameIntervalEnabled) << "a hidden camera does not keep the full rate";
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(IntervalPerf::RenderFrameIntervalEnabled);
+  cameraObject->SetActive(true);
+  EXPECT_FALSE(IntervalPerf::RenderFrameIntervalEnabled) << "the glide goes on at the full rate";
+  for (int frames = 0; glide()->gliding() && frames < 200; ++frames) Frame();
+  EXPECT_FALSE(glide()->gliding());
+  EXPECT_TRUE(IntervalPerf::RenderFrameIntervalEnabled);
+}
+
 // The exponential glide: after steps summing to t the camera is at x0 + v (r^(1000 t) - 1) / (1000 ln r).
 TEST_F(DirectMoveTest, ReleaseGlidesByExponentialDecelerationAndStops) {
   CameraDirectMove* move = AddMover();
@@ -195,14 +226,7 @@ TEST_F(DirectMoveTest, ReleaseGlidesByEasedTweenOverTheLongestAxis) {
 
 TEST_F(DirectMoveTest, ATouchStopsTheGlideAndGivesTheThrottleBack) {
   AddMover();
-  Input::SetTouch(0, {500.f, 1000.f});
-  Frame();
-  for (int i = 1; i <= 3; ++i) {
-    Input::SetTouch(0, {500.f + 40.f * i, 1000.f});
-    Frame();
-  }
-  Input::EndTouch(0);
-  Frame();
+  DragAndRelease(3);
   ASSERT_TRUE(glide()->gliding());
   Frame();
   Frame();  // the touch ended: no finger

@@ -1,11 +1,11 @@
 // The Lua surfaces of the city camera as scripts use them.
 #include <memory>
 
-#include "city/CameraAreaLimit.h"
-#include "city/CameraConfig.h"
-#include "city/CameraDirectMove.h"
-#include "city/CameraLua.h"
-#include "city/CameraMoveConfig.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraConfig.h"
+#include "city/camera/CameraDirectMove.h"
+#include "city/camera/CameraLua.h"
+#include "city/camera/CameraMoveConfig.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/lua/State.h"
@@ -148,6 +148,21 @@ TEST_F(CameraLuaTest, TheOverlayStackFromLua) {
   EXPECT_EQ(r[2].As<int>(), 1);
   EXPECT_TRUE(r[3].As<bool>());
   EXPECT_EQ(r[4].As<float>(), 5.f);
+}
+
+TEST_F(CameraLuaTest, LuaCannotStackACameraTwice) {
+  auto r = lua.DoString(R"(
+    local base = Engine.GameObject.New("base")
+    local stack = base:AddComponent("Halvorn.CameraStackManager")
+    local ov = Engine.GameObject.New("ov"):AddComponent("Engine.Camera")
+    stack:AddCamera(ov, 5)
+    local wrongOrder = stack:RemoveCamera(ov, 4)
+    local added = pcall(function() stack:AddCamera(ov, 7) end)
+    return wrongOrder, added, #base:GetComponent("Engine.Camera").cameraStack
+  )");
+  EXPECT_FALSE(r[0].As<bool>());
+  EXPECT_FALSE(r[1].As<bool>()) << "still stacked at 5";
+  EXPECT_EQ(r[2].As<int>(), 1);
 }
 
 }  // namespace

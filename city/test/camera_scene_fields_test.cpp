@@ -1,8 +1,8 @@
 // The camera components take the values a scene sets on them before they wake.
-#include "city/CameraAreaLimit.h"
-#include "city/CameraLua.h"
-#include "city/CameraMaxDepth.h"
-#include "city/CameraTrackMove.h"
+#include "city/camera/CameraAreaLimit.h"
+#include "city/camera/CameraLua.h"
+#include "city/camera/CameraMaxDepth.h"
+#include "city/camera/CameraTrackMove.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObjectTemplate.h"

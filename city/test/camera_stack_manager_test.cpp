@@ -1,7 +1,7 @@
 // The overlay camera stack: order through adds and removes, depths given back.
 #include <stdexcept>
 
-#include "city/CameraStackManager.h"
+#include "city/camera/CameraStackManager.h"
 #include "city/test/CameraFixture.h"
 
 namespace Halvorn::CityTest {
@@ -81,6 +81,21 @@ TEST_F(StackTest, ADuplicateOrMissingCameraIsRefusedAndChangesNothing) {
   EXPECT_EQ(a->depth, 4.f);
   EXPECT_THROW(manager->AddCamera(nullptr, 1), std::invalid_argument);
   EXPECT_EQ(Stack(), (std::vector<Camera*>{a}));
+}
+
+TEST_F(StackTest, ACameraIsStackedOnceWhateverTheOrderNumbers) {
+  Camera *ov = NewCamera("ov", 0.f), *other = NewCamera("other", 0.f);
+  manager->AddCamera(ov, 5);
+  EXPECT_FALSE(manager->RemoveCamera(ov, 4)) << "a wrong order number removes nothing";
+  EXPECT_THROW(manager->AddCamera(ov, 7), std::invalid_argument) << "still stacked at 5";
+  ASSERT_EQ(manager->cameraStacks.size(), 1u);
+  EXPECT_EQ(manager->cameraStacks[0].order, 5);
+  EXPECT_FALSE(manager->RemoveCamera(ov, 7));
+  EXPECT_TRUE(manager->RemoveCamera(ov, 5));
+  manager->AddCamera(other, 1);
+  EXPECT_EQ(Stack(), (std::vector<Camera*>{other})) << "gone for good";
+  manager->AddCamera(ov, 7);
+  EXPECT_EQ(Stack(), (std::vector<Camera*>{other, ov})) << "and welcome again";
 }
 
 TEST_F(StackTest, ADestroyedCameraIsLeftOutOfTheNextRebuild) {

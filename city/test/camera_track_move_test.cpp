@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "city/CameraTrackMove.h"
+#include "city/camera/CameraTrackMove.h"
 #include "city/test/CameraFixture.h"
 #include "platform/engine/Time.h"
 

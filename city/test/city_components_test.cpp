@@ -8,17 +8,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "city/AnimatorRandomLoopTrigger.h"
-#include "city/Bubble.h"
+#include "city/components/AnimatorRandomLoopTrigger.h"
+#include "city/components/Bubble.h"
 #include "city/CityLua.h"
-#include "city/CityPositionHelper.h"
-#include "city/CityPositionManager.h"
-#include "city/DecorateResConfig.h"
-#include "city/ExtractAnimationClipInfo.h"
-#include "city/PositionRecorder.h"
-#include "city/PuzzleRole.h"
-#include "city/ResourceFlyAnimConfig.h"
+#include "city/components/CityPositionHelper.h"
+#include "city/components/CityPositionManager.h"
+#include "city/components/DecorateResConfig.h"
+#include "city/components/ExtractAnimationClipInfo.h"
+#include "city/components/PositionRecorder.h"
+#include "city/components/PuzzleRole.h"
+#include "city/components/ResourceFlyAnimConfig.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/FrameDriver.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Transform.h"
@@ -87,6 +92,42 @@ TEST_F(CityComponentsTest, BubbleDragIsNoClick) {
   EXPECT_TRUE(e.eligibleForClick);
   bubble->OnBeginDrag(e);
   EXPECT_FALSE(e.eligibleForClick);
+}
+
+// Through the stage: a bubble with a button on a canvas, pressed, dragged and released on it.
+TEST_F(CityComponentsTest, DraggingABubbleOnTheStageNeverClicksIt) {
+  struct Case {
+    const char* name;
+    bool bubble;
+    Engine::Vector2 moveTo;
+    int clicks;
+  } cases[] = {
+      {"bubble dragged", true, {90.f, 50.f}, 0},
+      {"bubble nudged below the threshold", true, {54.f, 50.f}, 1},
+      {"plain button dragged", false, {90.f, 50.f}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Engine::UI::Canvas>();
+    canvas->AddComponent<Engine::EventSystems::GraphicRaycaster>();
+    auto go = GameObject::Create("bubble");
+    go->transform()->SetParent(canvas->transform());
+    go->transform()->SetPosition({50.f, 50.f, 0.f});
+    go->AddComponent<Engine::RectTransform>()->sizeDelta = {100.f, 100.f};
+    go->AddComponent<Engine::UI::Image>();
+    int clicks = 0;
+    go->AddComponent<Engine::UI::Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    if (c.bubble) go->AddComponent<Bubble>();
+    auto events = GameObject::Create("events");
+    auto system = events->AddComponent<Engine::EventSystems::EventSystem>();
+    system->PointerDown(0, {50.f, 50.f});
+    system->PointerMove(0, c.moveTo);
+    system->PointerUp(0, c.moveTo);
+    EXPECT_EQ(clicks, c.clicks);
+    Engine::Object::DestroyImmediate(canvas);
+    Engine::Object::DestroyImmediate(events);
+  }
 }
 
 TEST_F(CityComponentsTest, PositionManagerAndHelper) {
@@ -250,6 +291,55 @@ TEST(CityDataAssetTest, LuaReadsTheAssetsAndAnimatorQueries) {
   EXPECT_FLOAT_EQ(read[4].As<float>(), 2.f);
   EXPECT_FLOAT_EQ(read[5].As<float>(), 2.f);
   EXPECT_FLOAT_EQ(std::static_pointer_cast<ResourceFlyAnimConfig>(fly)->lines[0].waitTime, 3.f) << "written back whole";
+}
+
+TEST(CityDataAssetTest, LuaWritesThroughNestedValuesToTheAsset) {
+  Lua::RegisterEngineLua();
+  RegisterCityLua();
+  Lua::State lua;
+  std::string error;
+  auto deco = std::static_pointer_cast<DecorateResConfig>(Engine::DataAsset::Create("DecorateResConfig", nlohmann::json::parse(
+      R"({"resources": [{"connection": 1, "sprite": [{"spritePath": {"path": "deco/a"}}]}]})"), error));
+  auto fly = std::static_pointer_cast<ResourceFlyAnimConfig>(Engine::DataAsset::Create("ResourceFlyAnimConfig", nlohmann::json::parse(
+      R"({"lines": [{"waitTime": 2, "path": {"points": [{"ratio": 0.5}], "speed": 40}}, {"waitTime": 4}]})"), error));
+  ASSERT_TRUE(deco && fly) << error;
+  auto write = lua.DoString(R"lua(
+    return function(deco, fly)
+      fly.lines[1].waitTime = 5
+      fly.lines[1].path.points[1].ratio = 0.25
+      fly.lines[2].explode.time = 1.5
+      local explode = Halvorn.ExplodeConfig.New()
+      explode.angle = 30
+      fly.lines[2].explode = explode
+      deco.resources[1].sprite[1].spritePath.path = "deco/b"
+      deco.resources[1].connection = Halvorn.City.Connection.Down
+      local waits = {}
+      for i, line in ipairs(fly.lines) do waits[i] = line.waitTime end
+      local second = fly.lines[2]
+      fly.lines = { fly.lines[1] }
+      local ok, message = pcall(function() return second.waitTime end)
+      return #fly.lines, waits[1], waits[2], ok, message
+    end
+  )lua")[0].As<Lua::Function>().Call<std::vector<Lua::Value>>(deco, fly);
+  EXPECT_FLOAT_EQ(fly->lines[0].waitTime, 5.f);
+  EXPECT_FLOAT_EQ(fly->lines[0].path.points[0].ratio, 0.25f);
+  EXPECT_FLOAT_EQ(fly->lines[0].path.speed, 40.f) << "the rest stays";
+  EXPECT_EQ(deco->resources[0].sprite[0].spritePath.path, "deco/b");
+  EXPECT_EQ(deco->resources[0].connection, Connection::Down);
+  EXPECT_EQ(write[0].As<int>(), 1);
+  EXPECT_FLOAT_EQ(write[1].As<float>(), 5.f);
+  EXPECT_FLOAT_EQ(write[2].As<float>(), 4.f);
+  EXPECT_FALSE(write[3].As<bool>()) << "a view of a line that is gone";
+  EXPECT_NE(write[4].As<std::string>().find("no longer has this value"), std::string::npos) << write[4].As<std::string>();
+  // The second line's explode was replaced whole before the list shrank.
+  ASSERT_EQ(fly->lines.size(), 1u);
+
+  // A view outliving its asset's object is an error, not a read of freed memory.
+  auto keep = lua.DoString("return function(fly) return fly.lines[1] end")[0].As<Lua::Function>().Call<Lua::Value>(fly);
+  Engine::Object::DestroyImmediate(fly.get());
+  lua.Global("kept", keep);
+  auto after = lua.DoString("return pcall(function() return kept.waitTime end)");
+  EXPECT_FALSE(after[0].As<bool>());
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "city/AStar.h"
-#include "city/CityDataManager.h"
+#include "city/grid/AStar.h"
+#include "city/grid/CityDataManager.h"
 
 namespace Halvorn {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "city/CityLua.h"
-#include "city/DepthForCamera.h"
+#include "city/grid/DepthForCamera.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/EngineLua.h"
@@ -107,6 +107,20 @@ TEST_F(CityLuaTest, SplitPolygonFromLua) {
   EXPECT_EQ(r[3].As<float>(), 0.f);
   EXPECT_EQ(r[4].As<int>(), 4);
   EXPECT_THROW(lua.DoString("Halvorn.City.PolygonSplit.SplitPolygon(nil, Engine.Vector3(0, 0, 1))"), Lua::Error);
+}
+
+TEST_F(CityLuaTest, SplitFromLuaCutsAReflexCornerWhoseCutEndsOnAnEdgeGoingAway) {
+  auto r = lua.DoString(R"lua(
+    local V = Engine.Vector3
+    local pieces = Halvorn.City.PolygonSplit.SplitPolygon({ V(2, 4), V(0, 6), V(6, 2), V(5, 0), V(3, 2) }, V(0, 0, 1))
+    local cut = false
+    for _, piece in ipairs(pieces) do
+      for _, v in ipairs(piece) do cut = cut or (math.abs(v.x - 1.5) < 1e-4 and math.abs(v.y - 5) < 1e-4) end
+    end
+    return #pieces, cut
+  )lua");
+  EXPECT_EQ(r[0].As<int>(), 2);
+  EXPECT_TRUE(r[1].As<bool>()) << "the cut ends at (1.5, 5)";
 }
 
 }  // namespace

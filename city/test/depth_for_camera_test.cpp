@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "city/CityLua.h"
-#include "city/DepthForCamera.h"
-#include "city/Wall.h"
+#include "city/grid/DepthForCamera.h"
+#include "city/grid/Wall.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SortingLayer.h"

@@ -5,13 +5,13 @@
 
 #include <stdexcept>
 
-#include "city/CameraAreaLimit.h"
+#include "city/camera/CameraAreaLimit.h"
 #include "city/test/FogFixture.h"
-#include "city/CameraLua.h"
+#include "city/camera/CameraLua.h"
 #include "city/CityLua.h"
-#include "city/FogCameraParams.h"
-#include "city/GenFogMask.h"
-#include "city/WarFogHelper.h"
+#include "city/masks/FogCameraParams.h"
+#include "city/masks/GenFogMask.h"
+#include "city/masks/WarFogHelper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/LayerMask.h"
@@ -168,6 +168,29 @@ TEST_F(FogMaskTest, DisablingStopsFadesResetsTheCountAndTheCamera) {
   for (int i = 0; i < 6; ++i) Frame();
   EXPECT_EQ(mask->quad_ref, 0);
   EXPECT_FALSE(camera->enabled()) << "a fresh fade ends the count at zero";
+}
+
+TEST_F(FogMaskTest, DisablingEndsEachFadeAtItsEndValue) {
+  WarFogHelper helper(mask, {4.f, 0.f, -4.f}, 1.f);
+  helper.GenFog(0.f, 0.f, 8.f, 4.f, false);
+  Frame();
+  ASSERT_NEAR(Red(6, 3), 0.25f, 1.f / 255.f);
+  mask->SetEnabled(false);
+  mask->SetEnabled(true);
+  for (int i = 0; i < 8; ++i) Frame();  // two seconds on
+  auto* renderer = mask->maskObjList[0]->GetComponent<Engine::MeshRenderer>();
+  EXPECT_EQ(renderer->sharedMaterial->GetColor("_Color").r, 1.f) << "no quad stays part-revealed";
+  helper.GenFog(0.f, 0.f, 8.f, 4.f, false);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_NEAR(Red(6, 3), 1.f, 1e-6f);
+}
+
+TEST_F(FogMaskTest, ARectangleFarBeyondTheViewRevealsAllOfIt) {
+  WarFogHelper helper(mask, {4.f, 0.f, -4.f}, 1.f);
+  helper.GenFog(-1e30f, -1e30f, 2e30f, 2e30f, false);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_NEAR(Red(0, 0), 1.f, 1e-6f);
+  EXPECT_NEAR(Red(6, 3), 1.f, 1e-6f);
 }
 
 TEST_F(FogMaskTest, FogLevelGoesToTheFogPlane) {

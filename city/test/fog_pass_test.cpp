@@ -2,7 +2,7 @@
 // fog mask, and the in-place blur of the city cameras.
 #include <gtest/gtest.h>
 
-#include "city/FogPass.h"
+#include "city/passes/FogPass.h"
 #include "city/test/FogFixture.h"
 #include "platform/render/Blitter.h"
 

@@ -2,16 +2,20 @@
 // coordinates.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <stdexcept>
 #include <string>
 
-#include "city/MapTextureHelper.h"
-#include "city/ReadTexture.h"
-#include "city/SmallMapCoord.h"
+#include "city/masks/MapTextureHelper.h"
+#include "city/masks/ReadTexture.h"
+#include "city/masks/SmallMapCoord.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RawImage.h"
+#include "platform/engine/Image.h"
 
 namespace Halvorn::City {
 namespace {
@@ -113,6 +117,45 @@ TEST_F(MapTextureHelperTest, BindsTerrainAndPaletteToTheRenderersMaterial) {
   EXPECT_EQ(helper->texture->GetPixel32(3, 0), 0xFF0000FFu);
   EXPECT_EQ(helper->texture->GetPixel32(5, 0), 0x0000FFFFu);
   EXPECT_EQ(helper->texture->applyCount(), uploads + 2);
+}
+
+TEST_F(MapTextureHelperTest, TheUIImagesMaterialUnlessARawImageOrMeshRendererFollows) {
+  struct Case {
+    const char* name;
+    bool image, raw, mesh;
+    const char* winner;
+  } cases[] = {
+      {"image alone", true, false, false, "image"},
+      {"image and raw image", true, true, false, "raw"},
+      {"image and mesh renderer", true, false, true, "mesh"},
+      {"all three", true, true, true, "mesh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto obj = Engine::GameObject::Create("Mini map");
+    std::map<std::string, std::shared_ptr<Engine::Material>> materials;
+    if (c.image) {
+      auto image = obj->AddComponent<Engine::UI::Image>();
+      image->SetMaterial(std::make_shared<Engine::Material>("UI/MiniMap"));
+      materials["image"] = image->material();
+    }
+    if (c.raw) {
+      auto raw = obj->AddComponent<Engine::RawImage>();
+      raw->material = std::make_shared<Engine::Material>("UI/Terrain");
+      materials["raw"] = raw->material;
+    }
+    if (c.mesh) {
+      auto renderer = obj->AddComponent<Engine::MeshRenderer>();
+      renderer->sharedMaterial = std::make_shared<Engine::Material>("Map/Terrain");
+      materials["mesh"] = renderer->material();
+    }
+    auto helper = obj->AddComponent<MapTextureHelper>();
+    for (const auto& [name, material] : materials) {
+      const bool bound = name == c.winner;
+      EXPECT_EQ(material->GetTexture("_MainTex") == ReadTexture::texture, bound) << name;
+      EXPECT_EQ(material->GetTexture("_ColorArray") == helper->texture, bound) << name;
+    }
+  }
 }
 
 TEST_F(MapTextureHelperTest, WithoutRenderersOnlyThePalette) {

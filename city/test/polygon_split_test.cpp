@@ -2,11 +2,13 @@
 // every piece is convex, lies inside the polygon and that the pieces' areas add up to its area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "city/PolygonSplit.h"
+#include "city/grid/PolygonSplit.h"
 
 namespace Halvorn::City {
 namespace {
@@ -180,6 +182,123 @@ TEST(PolygonSplitTest, IntersectionOfRayAndEdges) {
   EXPECT_FALSE(PolygonSplit::LineLineIntersection({{0, 0, 0}, {1, 0, 0}}, {{1, 1, 0}, {0, 1, 0}}, x)) << "antiparallel";
   EXPECT_EQ(x, Vector3::zero);
   EXPECT_FALSE(PolygonSplit::LineLineIntersection({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 1}, {0, 2, 1}}, x)) << "skew";
+}
+
+TEST(PolygonSplitTest, ReflexCornerWhoseCutEndsOnAnEdgeGoingAway) {
+  // The cut from (2, 4) ends at (1.5, 5) on the edge (0, 6)-(6, 2), whose far end lies behind
+  // the cut's direction; the split still finds it.
+  const Polygon p = Xy({{2, 4}, {0, 6}, {6, 2}, {5, 0}, {3, 2}});
+  auto pieces = PolygonSplit::SplitPolygon(p, kUp);
+  ASSERT_EQ(pieces.size(), 2u);
+  double total = 0;
+  bool cutPointSeen = false;
+  for (const auto& piece : pieces) {
+    EXPECT_TRUE(Convex(piece));
+    total += Area(piece);
+    for (const Vector3& v : piece) cutPointSeen = cutPointSeen || v == Vector3(1.5f, 5.f, 0.f);
+  }
+  EXPECT_TRUE(cutPointSeen);
+  EXPECT_NEAR(total, Area(p), 1e-4);
+}
+
+// Twice the signed area of the triangle a, b, c in the xy plane.
+double Turn(Vector3 a, Vector3 b, Vector3 c) {
+  return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool SegmentsCross(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+  const double d1 = Turn(c, d, a), d2 = Turn(c, d, b), d3 = Turn(a, b, c), d4 = Turn(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  // Touching counts as crossing: the generator wants clear simple polygons.
+  return SegmentDistance(a, c, d) < 1e-3 || SegmentDistance(b, c, d) < 1e-3 || SegmentDistance(c, a, b) < 1e-3 ||
+         SegmentDistance(d, a, b) < 1e-3;
+}
+
+// Simple: no two non-adjacent edges meet, and every vertex is clear of the other edges.
+bool Simple(const Polygon& p) {
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (j == i + 1 || (i == 0 && j == n - 1)) {
+        if (n > 3 && std::fabs(Turn(p[i], p[(i + 1) % n], p[(i + 2) % n])) < 1e-6) return false;
+        continue;
+      }
+      if (SegmentsCross(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return false;
+    }
+  return true;
+}
+
+bool IsReflex(const Polygon& p, size_t i) {
+  const size_t n = p.size();
+  return Turn(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) > 1e-9;  // clockwise polygon: a left turn is reflex
+}
+
+bool OnSomeEdge(const Polygon& p, Vector3 v, const Polygon* skip = nullptr) {
+  if (skip == &p) return false;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (SegmentDistance(v, p[i], p[(i + 1) % p.size()]) < 1e-3) return true;
+  return false;
+}
+
+// Random simple clockwise polygons: stars (vertices at random angles and radii around a centre)
+// and free polygons of a few random points.
+Polygon RandomPolygon(std::mt19937& rng, int kind) {
+  std::uniform_real_distribution<float> unit(0.f, 1.f);
+  for (;;) {
+    Polygon p;
+    if (kind == 0) {
+      const int n = std::uniform_int_distribution<int>(3, 32)(rng);
+      std::vector<float> angles(n);
+      for (float& a : angles) a = unit(rng) * 6.2831853f;
+      std::sort(angles.begin(), angles.end(), std::greater<>());
+      for (float a : angles) {
+        const float r = 1.f + 9.f * unit(rng);
+        p.push_back({r * std::cos(a), r * std::sin(a), 0.f});
+      }
+    } else {
+      const int n = std::uniform_int_distribution<int>(4, 7)(rng);
+      for (int i = 0; i < n; ++i) p.push_back({10.f * unit(rng), 10.f * unit(rng), 0.f});
+    }
+    // Only the clockwise order has a defined split; a polygon the other way round is reversed.
+    if (Area(p) > 0) std::reverse(p.begin(), p.end());
+    if (std::fabs(Area(p)) > 1e-2 && Simple(p)) return p;
+  }
+}
+
+TEST(PolygonSplitTest, RandomSimplePolygonsSplitIntoConvexPiecesThatTileThem) {
+  std::mt19937 rng(20261228);
+  std::uniform_real_distribution<float> unit(0.f, 1.f);
+  int failures = 0;
+  for (int round = 0; round < 3000 && failures < 5; ++round) {
+    const Polygon p = RandomPolygon(rng, round % 2);
+    size_t reflex = 0;
+    for (size_t i = 0; i < p.size(); ++i) reflex += IsReflex(p, i);
+    auto pieces = PolygonSplit::SplitPolygon(p, kUp);
+    std::string why;
+    double total = 0;
+    for (const auto& piece : pieces) {
+      if (piece.size() < 3) why += "a piece of fewer than three vertices; ";
+      if (!Convex(piece)) why += "a non-convex piece; ";
+      if (Area(piece) >= 0) why += "a piece turned round; ";
+      total += Area(piece);
+      for (const Vector3& v : piece) {
+        const bool original = std::find(p.begin(), p.end(), v) != p.end();
+        bool cutPoint = OnSomeEdge(p, v);
+        for (const auto& other : pieces)
+          if (&other != &piece && OnSomeEdge(other, v)) cutPoint = true;
+        if (!original && !cutPoint) why += "a vertex neither the polygon's nor on a cut; ";
+      }
+    }
+    if (std::fabs(total - Area(p)) > 1e-4 * (1 + std::fabs(Area(p)))) why += "areas do not add up; ";
+    // Each cut clears one reflex vertex for good, so there are at most reflex + 1 pieces.
+    if (pieces.size() > reflex + 1) why += "more pieces than cuts allow; ";
+    if (!why.empty()) {
+      ++failures;
+      std::string text;
+      for (const Vector3& v : p) text += "{" + std::to_string(v.x) + "f, " + std::to_string(v.y) + "f}, ";
+      ADD_FAILURE() << why << "polygon: " << text;
+    }
+  }
 }
 
 }  // namespace

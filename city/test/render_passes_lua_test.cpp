@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "city/CameraLua.h"
+#include "city/camera/CameraLua.h"
 #include "city/CityLua.h"
-#include "city/ComputeHieghtOffset.h"
-#include "city/PostDisort.h"
-#include "city/PostDisortParams.h"
+#include "city/passes/ComputeHieghtOffset.h"
+#include "city/passes/PostDisort.h"
+#include "city/passes/PostDisortParams.h"
 #include "platform/engine/FrameDriver.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"

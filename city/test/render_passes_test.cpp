@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "city/ComputeHieghtOffset.h"
-#include "city/FX_Disort.h"
-#include "city/FogPass.h"
-#include "city/PostDisort.h"
-#include "city/PostDisortParams.h"
-#include "city/ShadowRT.h"
-#include "city/StageCameraClearDepthFeature.h"
+#include "city/passes/ComputeHieghtOffset.h"
+#include "city/passes/FX_Disort.h"
+#include "city/passes/FogPass.h"
+#include "city/passes/PostDisort.h"
+#include "city/passes/PostDisortParams.h"
+#include "city/passes/ShadowRT.h"
+#include "city/passes/StageCameraClearDepthFeature.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameDriver.h"

@@ -1,7 +1,9 @@
 // Runs halvorn-app on the sample game, as ./run does, and checks what it printed and wrote.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -9,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/Util.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/net/test/support/LoopbackServer.h"
 #include "tools/devserver/GateServer.h"
 
@@ -44,6 +49,71 @@ AppRun RunApp(const std::string& args) {
   return r;
 }
 
+// The app with a pseudo-terminal `columns` wide as its standard output and error, as a person at
+// a terminal runs it; the bytes it wrote.
+AppRun RunInTerminal(const std::string& args, unsigned short columns) {
+  AppRun r;
+  const std::string cmd = std::string(HALVORN_APP) + " " + args + " --gate " + GateUrl();
+  winsize ws{};
+  ws.ws_col = columns;
+  ws.ws_row = 40;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return r;
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the app and its terminal are gone
+    r.output.append(buf, static_cast<size_t>(n));
+  }
+  ::close(master);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// What a terminal shows for `raw`: its lines, top to bottom, the last one where the cursor
+// stays. Carriage return, line feed and erase-to-end are obeyed; any other escape sequence is
+// counted in `otherEscapes`.
+struct Screen {
+  std::vector<std::u32string> lines{U""};
+  int otherEscapes = 0;
+  explicit Screen(const std::string& raw) {
+    size_t col = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      auto& line = lines.back();
+      const auto b = static_cast<unsigned char>(raw[i]);
+      if (raw.compare(i, 3, "\x1b[K") == 0) {
+        line.resize(std::min(line.size(), col));
+        i += 2;
+      } else if (b == 0x1b) {
+        ++otherEscapes;
+      } else if (b == '\r') {
+        col = 0;
+      } else if (b == '\n') {
+        lines.emplace_back();
+        col = 0;
+      } else if ((b & 0xC0) != 0x80) {  // one cell per code point
+        if (col < line.size())
+          line[col] = b;
+        else
+          line.push_back(b);
+        ++col;
+      }
+    }
+  }
+  static std::string Ascii(const std::u32string& line) {
+    std::string out;
+    for (char32_t c : line) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+  }
+};
+
 std::string FreshData(const std::string& name) {
   const char* env = std::getenv("HALVORN_TEST_TMP");
   fs::path dir = fs::path(env && *env ? env : ::testing::TempDir()) / "host-e2e" / name;
@@ -73,10 +143,37 @@ TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
                            "GCBundle: unloaded atlas/icons", "Init: 240 frames later the sample game quits"})
     EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+  // The SDK's start-up request on the first frame reads the packaged configuration: the folders
+  // and the search strategy are set before it.
+  for (const char* line : {"the configuration bundle confs could not be loaded", "Load host_config.json error."})
+    EXPECT_EQ(r.output.find(line), std::string::npos) << "unexpected: " << line << "\n" << r.output;
   // Quitting is the game's own doing: well before the 60 s budget.
   EXPECT_NE(r.output.find("halvorn-app: stopped after"), std::string::npos);
   std::ifstream note(data + "/notes/visit.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "visit 2 with version 1.0.0");
+  // Beside each mask a preview a person can look at: opaque, larger, and not blank.
+  for (const char* mask : {"alliance", "terrain", "fog_mask"}) {
+    SCOPED_TRACE(mask);
+    auto read = [&](const std::string& name, Engine::Texture2D& t) {
+      std::ifstream in(data + "/masks/" + name, std::ios::binary);
+      std::string error;
+      EXPECT_TRUE(t.LoadImage(std::string(std::istreambuf_iterator<char>(in), {}), error)) << name << ": " << error;
+    };
+    Engine::Texture2D image, preview;
+    read(std::string(mask) + ".png", image);
+    read(std::string(mask) + "_preview.png", preview);
+    ASSERT_GT(preview.width(), 0);
+    bool opaque = true, lit = false;
+    for (int y = 0; y < preview.height(); y += 3)
+      for (int x = 0; x < preview.width(); x += 3) {
+        const uint32_t px = preview.GetPixel32(x, y);
+        opaque = opaque && (px & 0xffu) == 0xffu;
+        lit = lit || (px >> 8) != 0;
+      }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(lit);
+    EXPECT_GE(preview.width() * preview.height(), image.width() * image.height() / 16) << "cropped, but enlarged";
+  }
 }
 
 TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
@@ -90,6 +187,79 @@ TEST(HostEndToEnd, TheLoadingScreenIsShownUnlessQuiet) {
   EXPECT_EQ(quiet.status, 0) << quiet.output;
   EXPECT_EQ(quiet.output.find("loading ["), std::string::npos) << quiet.output;
   EXPECT_NE(quiet.output.find("Loading: closed true"), std::string::npos);  // the screen ran all the same
+}
+
+// At a terminal the bar is one line at the bottom that moves: every log line is printed above
+// it, none is glued onto it, and what stays on the screen of each opening is its last state.
+TEST(HostEndToEnd, AtATerminalTheBarStaysOneLineBelowTheLog) {
+  AppRun r = RunInTerminal("--fast --seconds 60 --data " + FreshData("terminal"), 100);
+  ASSERT_EQ(r.status, 0) << r.output;
+  Screen screen(r.output);
+  EXPECT_EQ(screen.otherEscapes, 0);
+  int bars = 0, closed = 0;
+  for (const auto& wide : screen.lines) {
+    const std::string line = Screen::Ascii(wide);
+    const auto at = line.find("loading [");
+    if (at == 0 || line.rfind("alert ", 0) == 0) EXPECT_LT(wide.size(), 100u) << line;  // log lines may wrap
+    EXPECT_TRUE(at == std::string::npos || at == 0) << "glued: " << line;
+    bars += at == 0;
+    closed += line == "loading: closed";
+  }
+  EXPECT_GE(closed, 2);
+  EXPECT_EQ(bars, closed);  // one line per opening: the bar's last state above "loading: closed"
+  // It moved in place: many states drawn, each over the one before.
+  std::set<std::string> drawn;
+  for (size_t at = 0; (at = r.output.find("\rloading [", at)) != std::string::npos; ++at)
+    drawn.insert(r.output.substr(at + 1, 36));
+  EXPECT_GE(drawn.size(), 5u);
+  for (const char* line : {"Init: the sample game starts", "alert Tips: The sample asks once [Retry] [Contact GM] [x]",
+                           "halvorn-app: stopped after"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line;
+  // The stand-ins' traces and analytics lines are Debug lines.
+  for (const char* trace : {"[native sdk] received", "SDKListener: answer received", "【AFEventFilter】", "Report Event:"})
+    EXPECT_EQ(r.output.find(trace), std::string::npos) << trace;
+  AppRun all = RunApp("--fast --seconds 60 --log-level All --data " + FreshData("terminal-all"));
+  for (const char* trace : {"[native sdk] received", "SDKListener: answer received", "【AFEventFilter】", "Report Event:"})
+    EXPECT_NE(all.output.find(trace), std::string::npos) << trace;
+}
+
+// Texts from Lua reach the terminal with their control characters shown escaped, and the bar
+// and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
+TEST(HostEndToEnd, AtATerminalLuaTextsAreEscapedAndFitTheWidth) {
+  const std::string root = FreshData("terminal-texts");
+  fs::create_directories(root + "/src/app/init");
+  std::ofstream(root + "/src/app/init/init.lua")
+      << "local H = Halvorn.HULoading\n"
+         "H.Open()\n"
+         "H.SetLoadingTip('tip\\27[2J\\27]0;owned\\7 two\\nlines ' .. string.rep('long ', 20))\n"
+         "H.setProgress(0.5)\n"
+         "Halvorn.Log.Info('log line while the bar shows')\n"
+         "H.AlertRetry('alert\\r\\27[31mred ' .. string.rep('wide ', 20), function() end)\n"
+         "Engine.Application.Quit()\n"
+         "return {}\n";
+  const unsigned short columns = 40;
+  AppRun r = RunInTerminal("--fast --frames 30 --dev-lua " + root + "/src --data " + root + "/data", columns);
+  ASSERT_EQ(r.status, 0) << r.output;
+  Screen screen(r.output);
+  EXPECT_EQ(screen.otherEscapes, 0) << r.output;
+  EXPECT_EQ(r.output.find('\a'), std::string::npos);
+  std::string bar, alert;
+  size_t logAt = 0, barAt = 0;
+  for (size_t i = 0; i < screen.lines.size(); ++i) {
+    const std::string line = Screen::Ascii(screen.lines[i]);
+    if (line.rfind("loading [", 0) == 0 || line.rfind("alert ", 0) == 0) EXPECT_LT(screen.lines[i].size(), columns) << line;
+    if (line.rfind("loading [", 0) == 0) bar = line, barAt = i;
+    if (line.rfind("alert ", 0) == 0) alert = line;
+    if (line.find("log line while the bar shows") != std::string::npos) logAt = i;
+  }
+  EXPECT_EQ(bar, "loading [##########----------]  50% tip");  // "\x1b[2J..." cut at the width
+  EXPECT_EQ(alert.rfind("alert Tips: alert\\r\\x1b[31mred wid", 0), 0u) << alert;
+  EXPECT_GT(barAt, logAt);  // the bar below the log line
+  // Through a pipe nothing is cut, and the escapes are whole.
+  AppRun piped = RunApp("--fast --frames 30 --dev-lua " + root + "/src --data " + root + "/data2");
+  EXPECT_NE(piped.output.find("loading [##########----------]  50% tip\\x1b[2J\\x1b]0;owned\\x07 two\\nlines long long "),
+            std::string::npos)
+      << piped.output;
 }
 
 TEST(HostEndToEnd, FailingInitMakesTheHostFail) {
@@ -230,6 +400,44 @@ TEST(HostEndToEnd, LuaApiListsTheFrameworkClasses) {
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"Halvorn.Main", "GotoGame", "Halvorn.Log", "Halvorn.LuaModule", "CreateByNew"})
     EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
+}
+
+// The SDK start-up request of the first frame already sees the gate's pre-release switch.
+TEST(HostEndToEnd, APreReleaseBuildStartsTheSdkInAdvanceMode) {
+  const std::string root = FreshData("pre-release");
+  fs::copy(HALVORN_SAMPLE_PACKAGED, root + "/packaged", fs::copy_options::recursive);
+  std::ifstream in(root + "/packaged/config.json");
+  std::string config((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string from = R"("IsPreRelease": "false")";
+  const size_t at = config.find(from);
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, from.size(), R"("IsPreRelease": "true")");
+  std::ofstream(root + "/packaged/config.json") << config;
+  // The stand-in's call traces are Debug lines.
+  AppRun r = RunApp("--fast --quiet --frames 20 --log-level Debug --packaged " + root + "/packaged --data " + root +
+                    "/data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("[native sdk] received requestABServer(advance)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("requestABServer(Release)"), std::string::npos) << r.output;
+}
+
+// A tester's answer policy: the sample answers a failing login well; the login relay and the
+// avatar loader work whatever the login does.
+TEST(HostEndToEnd, TheSampleAnswersAFailedLoginAndUsesTheRelayAndTheAvatar) {
+  AppRun r = RunApp("--fast --quiet --seconds 60 --sdk-answer requestLogin=failure:40001 --data " +
+                    FreshData("sdk-failure"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"sdk login: onHalvLoginFailed failed with code 40001", "sdk login: Login statusCode 0",
+                           "sdk login: the login failed, trying once more",
+                           "sdk login: still failing; the game goes on as a guest without purchases",
+                           "sdk relay: platform login answered, account scripted-account-0001",
+                           "sdk: avatar shown in a loader, 3x3, one cached texture: True"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("SkuDetail"), std::string::npos) << r.output;  // no purchase flow after a failed login
+  AppRun bad = RunApp("--frames 1 --sdk-answer requestLogin=sometimes");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--sdk-answer takes METHOD=POLICY"), std::string::npos) << bad.output;
 }
 
 TEST(HostEndToEnd, UnknownOptionIsAnError) {

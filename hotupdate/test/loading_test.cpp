@@ -1,6 +1,10 @@
 // The loading screen's progress, milestones and tips, driven as the update flow drives them.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+#include <set>
+
 #include "core/Util.h"
 #include "hotupdate/HULoading.h"
 #include "hotupdate/HotUpdateLua.h"
@@ -159,6 +163,64 @@ TEST_F(LoadingTest, LuaSurface) {
   EXPECT_EQ(r[3].As<std::string>(), "512.00B/1000.00B");
   EXPECT_TRUE(r[4].As<bool>());
   EXPECT_EQ(stages, std::vector<std::string>{"resource_update_20per"});
+}
+
+// Progress from Lua may be anything: out of range or NaN it reads as its nearest end (NaN as 0),
+// and each milestone is reported once per opening however often it comes.
+TEST_F(LoadingTest, ProgressOutOfRangeFromLuaIsClamped) {
+  RegisterHotUpdateLua();
+  Lua::State lua;
+  lua.DoString("Halvorn.HULoading.Open()");
+  struct Case {
+    const char* lua;  // the percent as Lua passes it
+    const char* label;
+    double bar;
+  };
+  const Case cases[] = {{"0/0", "updating 0%", 0},        {"-4", "updating 0%", 0},     {"1e30", "updating 100%", 100},
+                        {"1e30", "updating 100%", 100},    {"1.5", "updating 100%", 100}, {"-0.4", "updating 0%", 0},
+                        {"math.huge", "updating 100%", 100}, {"-math.huge", "updating 0%", 0}, {"0.25", "updating 25%", 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lua);
+    lua.DoString(std::string("Halvorn.HULoading.SetLoadingPercent(") + c.lua + ", 0, 0)");
+    EXPECT_EQ(HULoading::LoadingTipUp(), c.label);
+    EXPECT_NEAR(HULoading::Progress(), c.bar, 1e-4);
+  }
+  auto r = lua.DoString(R"(
+    local H = Halvorn.HULoading
+    return H.formatPercent(0/0), H.formatPercent(1e30), H.formatPercent(-1e30), H.formatPercent(0.5)
+  )");
+  EXPECT_EQ(r[0].As<std::string>(), "0%");
+  EXPECT_EQ(r[1].As<std::string>(), "100%");
+  EXPECT_EQ(r[2].As<std::string>(), "0%");
+  EXPECT_EQ(r[3].As<std::string>(), "50%");
+  EXPECT_EQ(stages, (std::vector<std::string>{"resource_update_0per", "resource_update_100per", "resource_update_20per"}));
+}
+
+// Any fraction: every milestone once, each one a key of 0..100 in steps of 10.
+TEST_F(LoadingTest, MilestonesOfRandomProgressAreInRangeAndOnce) {
+  std::mt19937 rng(37);
+  std::uniform_real_distribution<double> wide(-3.0, 3.0);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
+  for (int round = 0; round < 50; ++round) {
+    std::map<int32_t, bool> reported;
+    stages.clear();
+    for (int i = 0; i < 40; ++i) {
+      const float p = i % 7 == 0 ? specials[(i / 7) % 5] : static_cast<float>(wide(rng));
+      HULoading::reportProgress(reported, p);
+      const std::string label = HULoading::formatPercent(p);
+      const int pct = std::stoi(label);
+      EXPECT_TRUE(pct >= 0 && pct <= 100 && label == std::to_string(pct) + "%") << p << " " << label;
+    }
+    std::set<std::string> once(stages.begin(), stages.end());
+    EXPECT_EQ(once.size(), stages.size());
+    for (const auto& s : stages) {
+      ASSERT_EQ(s.rfind("resource_update_", 0), 0u) << s;
+      const int key = std::stoi(s.substr(16));
+      EXPECT_TRUE(key >= 0 && key <= 100 && key % 10 == 0 && s == "resource_update_" + std::to_string(key) + "per")
+          << s;
+    }
+  }
 }
 
 TEST_F(LoadingTest, ReadJsonTakesOnlyArrays) {

@@ -125,7 +125,7 @@ TEST_F(HttpHelpersTest, FailuresReachTheCallbackAndTheReports) {
   Until([&] { return b.calls > 0; });
   EXPECT_EQ(b.status, 502);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], R"(check_update_failed 502 {"token":"***","uid":"7"})");  // the token never leaves
+  EXPECT_EQ(errors[0], R"(check_update_failed 502 {"uid":"7","token":"***"})");  // the token never leaves; the member order is kept
   EXPECT_EQ(states, (std::vector<std::string>{"4 /auth/checkupdate?session=***", "6 /auth/checkupdate?session=***"}));
 
   Answer c;  // nobody listens: a connection error, status 0
@@ -216,7 +216,8 @@ TEST_F(HttpHelpersTest, MaskCredentials) {
   struct Case {
     const char *in, *out;
   } cases[] = {
-      {R"({"password":"p","name":"n","inner":{"Token":"t"}})", R"({"inner":{"Token":"***"},"name":"n","password":"***"})"},
+      {R"({"password":"p","name":"n","inner":{"Token":"t"}})", R"({"password":"***","name":"n","inner":{"Token":"***"}})"},
+      {"https://u:pw@g/x?api_key=k#ticket=t", "https://***@g/x?api_key=***#ticket=***"},
       {"uid=1&session_key=abc", "uid=1&session_key=***"},
       {"http://g/auth/loginbyhalvorn?access_token=x&uid=2", "http://g/auth/loginbyhalvorn?access_token=***&uid=2"},
       {"plain text", "plain text"},

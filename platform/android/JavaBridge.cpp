@@ -69,6 +69,10 @@ JavaObjectRef JavaRuntime::New(const std::string& className, const JavaArgs&) {
   throw JavaException("NoClassDefFoundError: " + className);
 }
 
+JavaObjectRef JavaRuntime::NewProxy(std::shared_ptr<AndroidJavaProxy> proxy) {
+  throw JavaException("UnsupportedOperationException: no proxy for " + (proxy ? proxy->interfaceName() : "null"));
+}
+
 AndroidJavaObject::AndroidJavaObject(const std::string& className, const JavaArgs& args)
     : handle_(JavaRuntime::Current()->New(className, args)) {}
 

@@ -48,6 +48,20 @@ class JavaException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A C++ object standing for an implementation of a Java interface (the engine's
+// AndroidJavaProxy): the runtime calls Invoke when the Java side calls one of its methods. Pass
+// it to Java as the object JavaRuntime::NewProxy makes for it.
+class AndroidJavaProxy {
+ public:
+  explicit AndroidJavaProxy(std::string interfaceName) : interfaceName_(std::move(interfaceName)) {}
+  virtual ~AndroidJavaProxy() = default;
+  const std::string& interfaceName() const { return interfaceName_; }
+  virtual JavaValue Invoke(const std::string& method, const JavaArgs& args) = 0;
+
+ private:
+  std::string interfaceName_;
+};
+
 class JavaRuntime {
  public:
   virtual ~JavaRuntime() = default;
@@ -60,6 +74,9 @@ class JavaRuntime {
   // A new instance of the class (`new ClassName(args)`); a runtime without such a class raises
   // JavaException.
   virtual JavaObjectRef New(const std::string& className, const JavaArgs& args);
+  // A Java object of the proxy's interface whose calls reach the proxy; the runtime keeps the
+  // proxy while the object lives. A runtime without proxies raises JavaException.
+  virtual JavaObjectRef NewProxy(std::shared_ptr<AndroidJavaProxy> proxy);
   // The handle with this id is gone.
   virtual void Release(int64_t id) = 0;
 

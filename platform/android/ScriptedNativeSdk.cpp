@@ -326,7 +326,15 @@ JavaValue ScriptedNativeSdk::CallStatic(const std::string& className, const std:
   throw JavaException("NoSuchMethodError: " + className + "." + method);
 }
 
+JavaObjectRef ScriptedNativeSdk::NewProxy(std::shared_ptr<AndroidJavaProxy> proxy) {
+  if (!proxy) throw JavaException("NullPointerException: no proxy");
+  auto object = Make(proxy->interfaceName());
+  proxies_[object->id()] = std::move(proxy);
+  return object;
+}
+
 JavaObjectRef ScriptedNativeSdk::New(const std::string& className, const JavaArgs& args) {
+  if (className == kAdIdFetcherClass && args.empty()) return Make(className);
   if (ScriptedDevice::Owns(className)) {
     auto object = Make(className);
     if (!device_.New(object->id(), className, args))
@@ -346,8 +354,9 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (!live_.count(object.id())) throw JavaException("IllegalStateException: released Java object");
   if (object.className() == ScriptedNotificationPlugin::kActionClass)
     return notifications_.CallAction(object.id(), method, args, kind);
+  if (object.className() == kAdIdFetcherClass) return CallFetcher(method, args, kind);
   if (ScriptedDevice::Owns(object.className())) {
-    calls_.push_back({object.className() + "." + method, args});
+    Record(object.className() + "." + method, args);
     return device_.Call(object.id(), object.className(), method, args, kind, [this](const std::string& c) { return Make(c); });
   }
   const Method* m = FindMethod(method, static_cast<int>(args.size()));
@@ -357,11 +366,16 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   if (m->kind != kind)
     throw JavaException("NoSuchMethodError: " + object.className() + "." + method + " returns " +
                         JavaKindName(m->kind) + ", not " + JavaKindName(kind));
-  calls_.push_back({method, args});
-  Engine::EngineLog::Log("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  Record(method, args);
+  Engine::EngineLog::LogDebug("[native sdk] received " + method + "(" + LoggedArgs(method, args) + ")");
+  if (auto t = throws_.find(method); t != throws_.end()) throw JavaException(t->second);
   if (method == "getResources") return Make(ScriptedDevice::kResourcesClass);
   if (method == "startActivity") {
     device_.StartActivity(args);
+    return {};
+  }
+  if (method == "doLogin") {
+    Relay(args);
     return {};
   }
   if (method == "setListenerObjectName") {
@@ -374,8 +388,14 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   return it != results_.end() ? it->second : DefaultResult(method);
 }
 
+void ScriptedNativeSdk::Record(std::string method, const JavaArgs& args) {
+  calls_.push_back({std::move(method), args});
+  while (calls_.size() > kKeptCalls) calls_.pop_front();
+}
+
 void ScriptedNativeSdk::Release(int64_t id) {
   live_.erase(id);
+  proxies_.erase(id);
   notifications_.Release(id);
   device_.Release(id);
 }
@@ -449,11 +469,51 @@ void ScriptedNativeSdk::Answer(const std::string& method, const JavaArgs& args) 
   for (int i = 0; i < std::max(1, policy.copies); ++i) SendAnswer(text, frames + i);
 }
 
+JavaValue ScriptedNativeSdk::CallFetcher(const std::string& method, const JavaArgs& args, JavaKind kind) {
+  const JavaObjectRef* callback = args.size() == 1 ? std::get_if<JavaObjectRef>(&args[0]) : nullptr;
+  if (method != "requestAdvertisingId" || kind != JavaKind::Void || !callback)
+    throw JavaException(std::string("NoSuchMethodError: ") + kAdIdFetcherClass + "." + method);
+  auto proxy = *callback ? proxies_.find((*callback)->id()) : proxies_.end();
+  if (proxy == proxies_.end() || proxy->second->interfaceName() != kAdIdCallbackInterface)
+    throw JavaException(std::string("ClassCastException: the callback is not a ") + kAdIdCallbackInterface);
+  Record(std::string(kAdIdFetcherClass) + "." + method, args);
+  auto p = policies_.find(method);
+  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return {};
+  auto r = results_.find("getAdId");
+  const JavaValue adid = r != results_.end() ? r->second : DefaultResult("getAdId");
+  // The callback object stays alive until it is answered.
+  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), {}, false,
+         [target = proxy->second, keep = *callback, adid] { target->Invoke("onResult", {adid}); }});
+  return {};
+}
+
+void ScriptedNativeSdk::Relay(const JavaArgs& args) {
+  const auto* text = std::get_if<std::string>(&args.at(0));
+  auto request = Engine::BoundedJson::Parse<nlohmann::ordered_json>(text ? *text : std::string());
+  if (!request.is_object() || !request.contains("luaFun") || !request["luaFun"].is_string()) return;
+  auto p = policies_.find("doLogin");
+  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return;
+  nlohmann::ordered_json answer;
+  answer["luaFun"] = request["luaFun"];
+  if (policy.outcome == AnswerPolicy::Outcome::Failure) {
+    answer["code"] = policy.failureCode;
+  } else {
+    answer["code"] = kCodeValid;
+    answer["data"] = {{"account_id", kRelayAccount}};
+  }
+  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), answer.dump(), true});
+}
+
 void ScriptedNativeSdk::SendAnswer(std::string text, int afterFrames) {
-  const int64_t due = Engine::Time::frameCount + std::max(1, afterFrames);
-  auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
+  Queue({Engine::Time::frameCount + std::max(1, afterFrames), std::move(text)});
+}
+
+void ScriptedNativeSdk::Queue(Pending pending) {
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueFrame,
                              [](int64_t d, const Pending& p) { return d < p.dueFrame; });
-  pending_.insert(at, Pending{due, std::move(text)});
+  pending_.insert(at, std::move(pending));
   EnsurePump();
 }
 
@@ -470,18 +530,24 @@ void ScriptedNativeSdk::EnsurePump() {
 
 void ScriptedNativeSdk::DeliverDue() {
   // Answers delivered now may queue new ones; those wait for a later frame.
-  std::vector<std::string> due;
+  std::vector<Pending> due;
   while (!pending_.empty() && pending_.front().dueFrame <= Engine::Time::frameCount) {
-    due.push_back(std::move(pending_.front().text));
+    due.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
-  // Without a listener the SDK has nobody to answer.
-  if (listener_.empty()) return;
-  for (const std::string& text : due) NativeMessage::Send(listener_, "HalvNativeBack", text);
+  for (const Pending& d : due) {
+    if (d.call)
+      d.call();
+    else if (d.relay)
+      NativeMessage::Send(kRelayObject, "JavaCallLua", d.text);
+    else if (!listener_.empty())  // without a listener the SDK has nobody to answer
+      NativeMessage::Send(listener_, "HalvNativeBack", d.text);
+  }
 }
 
 void ScriptedNativeSdk::Reset() {
   calls_.clear();
+  throws_.clear();
   results_.clear();
   policies_.clear();
   pending_.clear();
@@ -495,6 +561,29 @@ std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const st
   for (const auto& c : calls_)
     if (c.method == method) out.push_back(c);
   return out;
+}
+
+}  // namespace Android
+
+namespace Android {
+
+std::optional<AnswerPolicy> AnswerPolicy::Parse(const std::string& text) {
+  const size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  if (colon != std::string::npos && arg.empty()) return std::nullopt;
+  if (name == "failure") return Failure(arg.empty() ? std::string("40001") : arg);
+  if (name == "after") {
+    if (arg.empty() || arg.size() > 6 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return After(std::stoi(arg));
+  }
+  if (!arg.empty()) return std::nullopt;
+  if (name == "success") return Success();
+  if (name == "cancel") return Cancel();
+  if (name == "none") return NoAnswer();
+  if (name == "malformed") return Malformed();
+  if (name == "duplicate") return Duplicate();
+  return std::nullopt;
 }
 
 }  // namespace Android

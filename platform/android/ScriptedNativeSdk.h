@@ -9,14 +9,18 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. A payment success carries the game's order id
-// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped. Each
+// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment success carries the game's order id
+// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped.
+// The login relay's "doLogin" with a JSON object naming a "luaFun" is answered a frame later by
+// the message "JavaCallLua" to the "SdkModel" scene object: {"luaFun", "code", "data":
+// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each
 // call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
 // The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
 // classes of the device services (ScriptedDevice) are part of this runtime.
 // Main thread only.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +56,11 @@ struct AnswerPolicy {
   static AnswerPolicy Duplicate() {
     return With(Outcome::Success, [](auto& p) { p.copies = 2; });
   }
+  // A policy by name, as a tester writes it: "success", "failure" or "failure:CODE", "cancel",
+  // "none", "malformed", "duplicate", "after:N". Anything else: nullopt.
+  static std::optional<AnswerPolicy> Parse(const std::string& text);
+  // The names Parse knows, for a usage text.
+  static const char* Names() { return "success, failure[:CODE], cancel, none, malformed, duplicate, after:N"; }
 
  private:
   template <class F = void (*)(AnswerPolicy&)>
@@ -73,6 +82,8 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   };
   // The code of a successful answer.
   static constexpr const char* kCodeValid = "20000";
+  // How many of the latest calls are kept; older ones are forgotten.
+  static constexpr size_t kKeptCalls = 4096;
 
   // The process's scripted SDK, the default Java runtime.
   static std::shared_ptr<ScriptedNativeSdk> Shared();
@@ -83,6 +94,7 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   JavaValue Call(const JavaHandle& object, const std::string& method, const JavaArgs& args, JavaKind kind) override;
   JavaValue GetField(const JavaHandle& object, const std::string& field, JavaKind kind) override;
   JavaObjectRef New(const std::string& className, const JavaArgs& args) override;
+  JavaObjectRef NewProxy(std::shared_ptr<AndroidJavaProxy> proxy) override;
   void Release(int64_t id) override;
 
   // The local-notification plugin's classes live in the same runtime.
@@ -95,14 +107,26 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   // Every method name the activity has, sorted.
   static std::vector<std::string> MethodNames();
 
-  const std::vector<RecordedCall>& Calls() const { return calls_; }
+  // The latest calls (at most kKeptCalls), oldest first.
+  const std::deque<RecordedCall>& Calls() const { return calls_; }
   std::vector<RecordedCall> CallsTo(const std::string& method) const;
   void ClearCalls() { calls_.clear(); }
 
   void SetResult(const std::string& method, JavaValue value) { results_[method] = std::move(value); }
   void SetPolicy(const std::string& method, AnswerPolicy policy) { policies_[method] = std::move(policy); }
+  // From now on the activity's method throws JavaException with this text, as a Java method
+  // that fails does (the call is still recorded).
+  void SetThrows(const std::string& method, std::string exception) { throws_[method] = std::move(exception); }
   // Queues an answer of the caller's own making, delivered `afterFrames` frames from now.
   void SendAnswer(std::string text, int afterFrames = 1);
+  // The SDK's advertising-id fetcher: "requestAdvertisingId" with a proxy of the callback
+  // interface is answered a frame later by the proxy's "onResult" with the advertising id
+  // (getAdId's result); policy "none" on "requestAdvertisingId": no answer.
+  static constexpr const char* kAdIdFetcherClass = "com.halvorn.sdk.AdvertisingIdFetcher";
+  static constexpr const char* kAdIdCallbackInterface = "com.halvorn.sdk.AdvertisingIdPluginCallback";
+  // The login relay's object and the account id its answers carry.
+  static constexpr const char* kRelayObject = "SdkModel";
+  static constexpr const char* kRelayAccount = "scripted-account-0001";
   // The scene object that answers go to ("setListenerObjectName").
   const std::string& ListenerObjectName() const { return listener_; }
   size_t PendingAnswers() const { return pending_.size(); }
@@ -126,17 +150,25 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   struct Pending {
     int64_t dueFrame;
     std::string text;
+    bool relay = false;  // a login relay message to "SdkModel", not an answer to the listener
+    std::function<void()> call;  // a call into a proxy instead of a message
   };
   JavaValue DefaultResult(const std::string& method) const;
   void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
+  void Record(std::string method, const JavaArgs& args);
+  void Relay(const JavaArgs& args);
+  JavaValue CallFetcher(const std::string& method, const JavaArgs& args, JavaKind kind);
+  void Queue(Pending pending);
 
-  std::vector<RecordedCall> calls_;
+  std::deque<RecordedCall> calls_;
+  std::map<std::string, std::string> throws_;
   std::map<std::string, JavaValue> results_;
   std::map<std::string, AnswerPolicy> policies_;
   std::deque<Pending> pending_;
   std::string listener_;
   std::map<int64_t, std::string> live_;
+  std::map<int64_t, std::shared_ptr<AndroidJavaProxy>> proxies_;
   int64_t nextId_ = 1;
   JavaObjectRef activity_;
   bool pumpMade_ = false;

@@ -54,7 +54,7 @@ JavaValue ScriptedNotificationPlugin::CallStatic(const std::string& method, cons
     auto a = action ? actions_.find(action->id()) : actions_.end();
     if (a == actions_.end()) throw JavaException("IllegalArgumentException: SetNotification needs an action");
     n.action = a->second;
-    Engine::EngineLog::Log("[notification plugin] scheduled " + std::to_string(n.id) + " in " +
+    Engine::EngineLog::LogDebug("[notification plugin] scheduled " + std::to_string(n.id) + " in " +
                            std::to_string(n.delayMs) + " ms");
     scheduled_[n.id] = std::move(n);
     return {};
@@ -64,7 +64,7 @@ JavaValue ScriptedNotificationPlugin::CallStatic(const std::string& method, cons
     const int32_t id = Arg<int32_t>(method, args, 0);
     cancelled_.push_back(id);
     scheduled_.erase(id);
-    Engine::EngineLog::Log("[notification plugin] cancelled " + std::to_string(id));
+    Engine::EngineLog::LogDebug("[notification plugin] cancelled " + std::to_string(id));
     return {};
   }
   if (method == "GetImgId") {

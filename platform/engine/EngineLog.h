@@ -1,6 +1,7 @@
 #pragma once
 // The engine's own log: three channels (log, warning, error) and the threaded message event that
 // reports every message, from any thread, to its listeners. The host prints it; tests capture it.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +19,13 @@ class EngineLog {
   static void Log(const std::string& message) { Write(LogType::Log, message); }
   static void LogWarning(const std::string& message) { Write(LogType::Warning, message); }
   static void LogError(const std::string& message) { Write(LogType::Error, message); }
+  // A trace (the stand-ins' calls, analytics): a Log message written only while DebugShown says
+  // so. The app's logger sets it from its level; without it every trace is written.
+  static void LogDebug(const std::string& message) {
+    auto shown = DebugShown.load(std::memory_order_relaxed);
+    if (!shown || shown()) Log(message);
+  }
+  static inline std::atomic<bool (*)()> DebugShown{nullptr};
   // Any type, with an optional stack trace (exceptions carry one). Thread-safe.
   static void Write(LogType type, const std::string& message, const std::string& stackTrace = {});
 

@@ -37,6 +37,14 @@ H* HandlerOf(GameObject* start, GameObject** owner) {
   return nullptr;
 }
 
+// Every component of type H on the object itself, in component order.
+template <class H, class F>
+void OnEach(GameObject* target, F&& call) {
+  if (!target) return;
+  for (Component* c : target->GetAllComponents())
+    if (auto* h = dynamic_cast<H*>(c)) call(*h);
+}
+
 }  // namespace
 
 void BaseRaycaster::OnEnable() { Raycasters().push_back(this); }
@@ -148,7 +156,43 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
   owner = nullptr;
   if (HandlerOf<IPointerClickHandler>(hit, &owner)) press.clickTarget = owner;
   if (!press.pressed) press.pressed = press.clickTarget;
+  owner = nullptr;
+  if (HandlerOf<IDragHandler>(hit, &owner)) press.dragTarget = owner;
+  press.pressPosition = position;
   presses_.push_back(std::move(press));
+}
+
+void EventSystem::PointerMove(int pointerId, Vector2 position) {
+  auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  if (it == presses_.end()) return;
+  it->data.position = position;
+  if (!it->dragTarget) return;
+  if (!it->data.dragging) {
+    const Vector2 moved = position - it->pressPosition;
+    const float threshold = static_cast<float>(pixelDragThreshold);
+    if (moved.x * moved.x + moved.y * moved.y < threshold * threshold) return;
+    // A handler may press, release or destroy anything: work on copies of what it may touch.
+    Ref<GameObject> target = it->dragTarget;
+    Ref<GameObject> pressed = it->pressed;
+    it->data.dragging = true;
+    if (pressed && pressed.Get() != target.Get()) {
+      // The drag takes the pointer from another object: that one is released, and no click follows.
+      if (auto* h = HandlerOf<IPointerUpHandler>(pressed.Get(), nullptr)) h->OnPointerUp(it->data);
+      it->data.eligibleForClick = false;
+      it->pressed = {};
+      it->clickTarget = {};
+    }
+    PointerEventData data = it->data;
+    OnEach<IBeginDragHandler>(target.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+    it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+    if (it == presses_.end()) return;
+    it->data = data;
+  }
+  PointerEventData data = it->data;
+  Ref<GameObject> target = it->dragTarget;
+  OnEach<IDragHandler>(target.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
+  it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  if (it != presses_.end()) it->data = data;
 }
 
 void EventSystem::PointerUp(int pointerId, Vector2 position) {
@@ -163,6 +207,10 @@ void EventSystem::PointerUp(int pointerId, Vector2 position) {
   auto* click = HandlerOf<IPointerClickHandler>(hit, &owner);
   if (click && press.clickTarget && owner == press.clickTarget.Get() && press.data.eligibleForClick)
     click->OnPointerClick(press.data);
+  if (press.data.dragging) {
+    press.data.dragging = false;
+    OnEach<IEndDragHandler>(press.dragTarget.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(press.data); });
+  }
 }
 
 }  // namespace Engine::EventSystems

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's UI event system: raycasters (UI graphics of a canvas, 3D colliders seen by a
 // camera) report what lies under a pointer, the results are ranked together, and a pointer's
-// press, release and click go to the handlers on the first hit object or its parents. A click
-// is a release over the object that took the press. Main thread only.
+// press, release, click and drag go to the handlers on the first hit object or its parents. A
+// click is a release over the object that took the press, unless a drag cleared it. Main thread only.
 #include <climits>
 #include <vector>
 
@@ -46,6 +46,20 @@ struct IPointerClickHandler {
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
+// A drag goes to the nearest object (from the pressed one up) with a drag handler: its begin-drag
+// and drag handlers once the pointer has moved far enough, its end-drag handlers on release.
+struct IBeginDragHandler {
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+struct IDragHandler {
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+struct IEndDragHandler {
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
 
 class BaseRaycaster : public Component {
  public:
@@ -88,9 +102,13 @@ class EventSystem : public Component {
   // Whether `a` ranks before `b`.
   static bool RanksBefore(const RaycastResult& a, const RaycastResult& b);
 
-  // The input module's pointer handling: a press, then a release, at screen positions.
+  // The input module's pointer handling: a press, moves, then a release, at screen positions.
+  // A move of at least pixelDragThreshold from the press starts a drag; once a drag starts the
+  // pressed object gets its release at once and the press no longer counts as a click.
   void PointerDown(int pointerId, Vector2 position);
+  void PointerMove(int pointerId, Vector2 position);
   void PointerUp(int pointerId, Vector2 position);
+  int pixelDragThreshold = 10;
   // The first ranked hit of the last raycast, none when nothing was hit.
   GameObject* lastHit() const { return lastHit_.Get(); }
 
@@ -103,6 +121,8 @@ class EventSystem : public Component {
     int pointerId = 0;
     Ref<GameObject> pressed;
     Ref<GameObject> clickTarget;
+    Ref<GameObject> dragTarget;
+    Vector2 pressPosition;
     PointerEventData data;
   };
   GameObject* Hit(int pointerId, Vector2 position, PointerEventData& data);

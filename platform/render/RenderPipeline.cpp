@@ -44,8 +44,18 @@ std::vector<GameObject*> SceneObjects() {
   return out;
 }
 
-float Edge(float ax, float ay, float bx, float by, float px, float py) {
+// In doubles: vertices far outside the view (1e30 and more) square past the float range.
+double Edge(double ax, double ay, double bx, double by, double px, double py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+// The pixel span [lo, hi] a coordinate range touches, clamped to [0, size - 1] before it becomes
+// an int, so any float converts safely; empty (lo > hi) when the range misses the target.
+std::pair<int, int> PixelSpan(double lo, double hi, int size) {
+  lo = std::floor(lo);
+  hi = std::ceil(hi);
+  if (hi < 0.0 || lo > size - 1.0) return {1, 0};
+  return {static_cast<int>(std::max(lo, 0.0)), static_cast<int>(std::min(hi, size - 1.0))};
 }
 
 struct ScreenVertex {
@@ -56,7 +66,7 @@ struct ScreenVertex {
 
 // p against the edge a -> b, computed from the same end whichever way round the edge is given:
 // two triangles sharing an edge get exact opposites, so no pixel centre falls between them.
-float SharedEdge(const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
+double SharedEdge(const ScreenVertex& a, const ScreenVertex& b, double px, double py) {
   if (a.x < b.x || (a.x == b.x && a.y < b.y)) return Edge(a.x, a.y, b.x, b.y, px, py);
   return -Edge(b.x, b.y, a.x, a.y, px, py);
 }
@@ -66,30 +76,30 @@ float SharedEdge(const ScreenVertex& a, const ScreenVertex& b, float px, float p
 bool OwnsEdge(const ScreenVertex& a, const ScreenVertex& b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
 
 void Rasterise(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, RenderTexture& target) {
-  const float area = Edge(a.x, a.y, b.x, b.y, c.x, c.y);
-  if (!(std::fabs(area) > 0.f)) return;
-  const float sign = area > 0.f ? 1.f : -1.f;
+  for (const ScreenVertex* v : {&a, &b, &c})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y)) return;
+  const double area = Edge(a.x, a.y, b.x, b.y, c.x, c.y);
+  if (!(std::fabs(area) > 0.0)) return;
+  const double sign = area > 0.0 ? 1.0 : -1.0;
   // Counter-clockwise: the edges as they are; clockwise: each edge turned round.
   const bool ownA = area > 0.f ? OwnsEdge(b, c) : OwnsEdge(c, b);
   const bool ownB = area > 0.f ? OwnsEdge(c, a) : OwnsEdge(a, c);
   const bool ownC = area > 0.f ? OwnsEdge(a, b) : OwnsEdge(b, a);
   const int w = target.width(), h = target.height();
-  const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-  const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-  const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-  const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+  const auto [x0, x1] = PixelSpan(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), w);
+  const auto [y0, y1] = PixelSpan(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), h);
   auto& pixels = target.mutablePixels();
   float* depth = target.hasDepthBuffer() ? target.mutableDepth().data() : nullptr;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
-      const float px = x + 0.5f, py = y + 0.5f;
-      const float ea = sign * SharedEdge(b, c, px, py), eb = sign * SharedEdge(c, a, px, py),
-                  ec = sign * SharedEdge(a, b, px, py);
-      if (ea < 0.f || eb < 0.f || ec < 0.f) continue;
-      if ((ea == 0.f && !ownA) || (eb == 0.f && !ownB) || (ec == 0.f && !ownC)) continue;
-      const float sum = ea + eb + ec;
-      if (!(sum > 0.f)) continue;
-      const float wa = ea / sum, wb = eb / sum, wc = ec / sum;
+      const double px = x + 0.5, py = y + 0.5;
+      const double ea = sign * SharedEdge(b, c, px, py), eb = sign * SharedEdge(c, a, px, py),
+                   ec = sign * SharedEdge(a, b, px, py);
+      if (ea < 0.0 || eb < 0.0 || ec < 0.0) continue;
+      if ((ea == 0.0 && !ownA) || (eb == 0.0 && !ownB) || (ec == 0.0 && !ownC)) continue;
+      const double sum = ea + eb + ec;
+      if (!(sum > 0.0)) continue;
+      const float wa = static_cast<float>(ea / sum), wb = static_cast<float>(eb / sum), wc = static_cast<float>(ec / sum);
       if (depth) {
         const float z = a.depth * wa + b.depth * wb + c.depth * wc;
         float& stored = depth[static_cast<size_t>(y) * w + x];

@@ -74,7 +74,9 @@ void RenderTexture::SetPixel(int x, int y, Color c) {
 }
 
 Color RenderTexture::Sample(float u, float v) const {
-  const float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
+  // Clamped before any int conversion (reads clamp to the edge anyway); NaN reads as 0.
+  const auto texel = [](float t, int size) { return std::isnan(t) ? 0.f : std::clamp(t * size - 0.5f, -1.f, float(size)); };
+  const float fx = texel(u, width_), fy = texel(v, height_);
   if (filterMode == FilterMode::Point) return GetPixel(static_cast<int>(std::floor(fx + 0.5f)), static_cast<int>(std::floor(fy + 0.5f)));
   const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
   const float tx = fx - x0, ty = fy - y0;

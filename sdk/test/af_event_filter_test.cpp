@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "sdk/AFEventFilter.h"
 #include "sdk/InitSdk.h"
 #include "sdk/UserDataCenterModule.h"
@@ -54,12 +55,17 @@ TEST_F(AFEventFilterTest, TrackGameEventSendsEnrichedOrPlainEvents) {
   }
 }
 
-TEST_F(AFEventFilterTest, MissingValuesAreSkippedWithAWarning) {
+TEST_F(AFEventFilterTest, MissingValuesAreSkippedWithATrace) {
   sdk->SetResult("getAdId", std::string(""));
   const std::string text = AFEventFilter::GetInstance().Process("login_process", "");
   EXPECT_EQ(text, R"({"device_id":"scripted-device-0001","userName":"anonymous","deviceOS":"ANDROID"})");
-  EXPECT_TRUE(log.Contains("【AFEventFilter】Invalid advertising_id"));
-  EXPECT_TRUE(log.Contains("【AFEventFilter】Invalid account_id"));
+  // An analytics line: a Debug trace, not a warning.
+  EXPECT_EQ(log.Count("【AFEventFilter】Invalid advertising_id", Engine::LogType::Log), 1);
+  EXPECT_EQ(log.Count("【AFEventFilter】Invalid account_id", Engine::LogType::Log), 1);
+  Halvorn::Log::LogLevel = Halvorn::LogLevel::Info;
+  log.Clear();
+  AFEventFilter::GetInstance().Process("login_process", "");
+  EXPECT_FALSE(log.Contains("【AFEventFilter】"));
 }
 
 TEST_F(AFEventFilterTest, MalformedAttributesAreDroppedWithAWarning) {

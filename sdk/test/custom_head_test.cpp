@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/lua/State.h"
+#include "platform/ui/GLoader.h"
+#include "platform/ui/UIPackageLua.h"
 #include "sdk/CustomHead.h"
+#include "sdk/SdkLua.h"
 #include "sdk/InitSdk.h"
 #include "sdk/test/SdkFixture.h"
 
@@ -39,6 +43,29 @@ TEST_F(CustomHeadTest, CleaningTheCacheDecodesAgain) {
   auto after = CustomHead::GetTexture(b64);
   ASSERT_TRUE(after);
   EXPECT_NE(after, before);
+  EXPECT_TRUE(before->disposed());  // its engine texture went with the restart
+  EXPECT_FALSE(before->nativeTexture());
+}
+
+// What Lua does with an avatar: a UI loader shows the cached UI texture.
+TEST_F(CustomHeadTest, ALoaderShowsTheAvatarFromLua) {
+  RegisterSdkLua();
+  UIPackage::RegisterUIPackageLua();
+  auto loader = std::make_shared<UIPackage::GLoader>();
+  Lua::State lua;
+  lua.Global("loader", loader.get());
+  lua.Global("b64", test::Base64(Png(5, 4, 0x336699FFu)));
+  lua.DoString(R"(
+    local InitSdk = halvornsdk.InitSdk
+    loader.texture = InitSdk.GetTexture(b64)
+    SIZE = loader.texture.width .. "x" .. loader.texture.height
+    SAME = InitSdk.CreateTexture(b64, 64, 64) == loader.texture
+    NONE = InitSdk.GetTexture("@@") == nil
+  )");
+  EXPECT_EQ(lua.Global<std::string>("SIZE"), "5x4");
+  EXPECT_TRUE(lua.Global<bool>("SAME"));
+  EXPECT_TRUE(lua.Global<bool>("NONE"));
+  EXPECT_EQ(loader->texture(), CustomHead::GetTexture(test::Base64(Png(5, 4, 0x336699FFu))));
 }
 
 TEST_F(CustomHeadTest, BadTextOrBadImageGivesNothingAndIsNotCached) {

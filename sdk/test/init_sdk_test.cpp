@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "core/Util.h"
 #include "platform/android/CrashReport.h"
 #include "platform/engine/GameObject.h"
@@ -81,6 +82,12 @@ TEST_F(InitSdkTest, CrashReportsNeedBothKeys) {
 }
 
 TEST_F(InitSdkTest, DebugLinesOnlyOutsideProductionOrOnWhiteDevices) {
+  Halvorn::Log::LogLevel = Halvorn::LogLevel::Info;  // a trace is a Debug line
+  InitSdk::DebugLog("line zero");
+  InitSdk::DebugLogWarning("line zero warns");
+  EXPECT_EQ(log.Count("line zero", Engine::LogType::Log), 0);
+  EXPECT_EQ(log.Count("line zero warns", Engine::LogType::Warning), 1);
+  Halvorn::Log::LogLevel = Halvorn::LogLevel::Debug;
   InitSdk::DebugLog("line one");
   test::SetProduction(true);
   InitSdk::DebugLog("line two");

@@ -134,6 +134,35 @@ TEST_F(LossTrackTest, CompletionLinesAndNoCredentialInTheClear) {
   EXPECT_NE(bodies[2].find("lang=en"), std::string::npos);
 }
 
+// Fixture secrets through every road Lua reaches: the network error report (error line,
+// analytics, login funnel) and the server event report (gate body, debug lines).
+TEST_F(LossTrackTest, NoRoadCarriesASecret) {
+  test::SetProduction(false);  // debug lines on
+  RegisterSdkLua();
+  Lua::State lua;
+  lua.DoString(R"(
+    local I = halvornsdk.InitSdk
+    I.AFTrackNetworkError("check_update_failed", "https://usr:FX-USERPASS@gate/auth/checkupdate#access_token=FX-FRAG",
+                          "timeout", "0", "uid=1&auth_code=FX-A&passwd=FX-B&ticket=FX-C", "S1")
+    I.AFTrackNetworkError("connect_world_failed", "https://gate/w", "refused", "0",
+                          '{"credential":"FX-CRED","nested":{"api_key":"FX-K"}}', "S1")
+    I.TrackGameEvent("login", "gate", '{"api_key":"FX-API","aes_key":"FX-AES","uid":"7"}', "p", "s")
+    I.AFTrackGameEvent("network_error_desc", "", '{"session_key":"FX-SES","x":1}')
+  )");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(log.Contains("Report Value: "));
+  EXPECT_TRUE(log.Contains("params: uid=1&auth_code=***&passwd=***&ticket=***"));
+  EXPECT_FALSE(sdk->CallsTo("trackEvent").empty());
+  for (const char* secret :
+       {"FX-USERPASS", "FX-FRAG", "FX-A", "FX-B", "FX-C", "FX-CRED", "FX-K", "FX-API", "FX-AES", "FX-SES"}) {
+    SCOPED_TRACE(secret);
+    for (const auto& c : sdk->Calls())
+      for (const auto& a : c.args) EXPECT_EQ(Android::JavaValueText(a).find(secret), std::string::npos) << c.method;
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find(secret), std::string::npos) << e.message;
+    for (const auto& b : bodies) EXPECT_EQ(b.find(secret), std::string::npos) << b;
+  }
+}
+
 TEST_F(LossTrackTest, LuaSurface) {
   RegisterSdkLua();
   Lua::State lua;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "luaenv/XLuaEvent.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -97,6 +99,8 @@ TEST_F(NotifyMgrTest, ColoursBecomeBytesLikeTheEngine) {
       {{2.f, -1.f, 1.f, 0.f}, 0xFF00FF},
       {{0.2f, 0.4f, 0.6f, 1.f}, 0x336699},
       {{0.5f / 255.f, 1.5f / 255.f, 0.f, 1.f}, 0x000200},
+      // A channel that is not a number reads as 0.
+      {{std::nanf(""), 0.5f, std::nanf(""), std::nanf("")}, 0x008000},
   };
   int32_t id = 1;
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "luaenv/XLuaEvent.h"
 #include "platform/engine/GameObject.h"
 #include "platform/lua/State.h"
+#include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
 #include "sdk/SDKListener.h"
@@ -194,6 +195,38 @@ TEST_F(SDKListenerTest, ASuccessEventWithAFailureCodeRunsTheFailurePath) {
   EXPECT_TRUE(InitSdk::IsSDKInited());
 }
 
+// Events without a failure twin whose handler only fits a success: a failure code raises
+// "onErrorResult" and nothing else, so a failed chat is not ready and a failed token is not "".
+TEST_F(SDKListenerTest, AFailureCodeNeverRunsASuccessPath) {
+  const char* events[] = {"halvCustomerSdkInit", "fireBaseToken", "halvUnReadMessage"};
+  for (const char* event : events) {
+    SCOPED_TRACE(event);
+    listener->HalvNativeBack(std::string(R"({"code":"50001","event_name":")") + event +
+                             R"(","message":"down","data":"tok-0"})");
+    EXPECT_EQ(Names(), std::vector<std::string>{"onErrorResult"});
+  }
+  EXPECT_FALSE(InitSdk::CustomServiceModule().Initialized());
+  EXPECT_TRUE(CallsTo("updateUserInfo").empty());
+  // The same events with the success code still work.
+  listener->HalvNativeBack(R"({"code":"20000","event_name":"halvCustomerSdkInit","message":""})");
+  EXPECT_TRUE(InitSdk::CustomServiceModule().Initialized());
+  listener->HalvNativeBack(R"({"code":"20000","event_name":"fireBaseToken","message":"","data":"tok-1"})");
+  EXPECT_EQ(Got(), std::vector<std::string>{"SetToken|tok-1"});
+}
+
+// The receiver's log line for a failed side effect, and Lua still hears the login.
+TEST_F(SDKListenerTest, ALoginReachesLuaWhenItsSideEffectThrows) {
+  listener->HalvNativeBack(R"({"code":"20000","event_name":"halvCustomerSdkInit","message":""})");
+  sdk->SetThrows("updateUserInfo", "java.lang.IllegalStateException: chat gone");
+  const std::string answer =
+      R"({"code":"20000","event_name":"onHalvLoginSuccess","message":"","data":{"account_id":"A5"}})";
+  listener->HalvNativeBack(answer);
+  EXPECT_EQ(CallsTo("updateUserInfo").size(), 1u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Login:1"});
+  EXPECT_EQ(InitSdk::UserDataCenter().GetAccountId(), "A5");
+  EXPECT_TRUE(log.Contains("chat gone"));
+}
+
 TEST_F(SDKListenerTest, ALuaErrorDoesNotStopTheNextAnswer) {
   Halvorn::XLuaEvent::AddEvent("Login",
                                lua.DoString("return function(a) error('boom in Login') end")[0].As<Lua::Function>());
@@ -224,6 +257,15 @@ TEST_F(SDKListenerTest, ARepeatedPaymentAnswerGrantsOnce) {
   listener->HalvNativeBack(answer);
   listener->HalvNativeBack(answer);
   EXPECT_EQ(Names(), std::vector<std::string>{"HalvCheckstandPay:1"});
+  // Without an order id two equal answers may be two purchases: both are delivered.
+  const std::string plain = R"({"code":"20000","event_name":"onHalvPaySuccess","message":"","data":{"sku":"gem_1"}})";
+  listener->HalvNativeBack(plain);
+  listener->HalvNativeBack(plain);
+  listener->HalvNativeBack(R"({"code":"20000","event_name":"onHalvCheckstandPaySuccess","message":""})");
+  listener->HalvNativeBack(R"({"code":"20000","event_name":"onHalvCheckstandPaySuccess","message":""})");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GoogleRcharge:1", "GoogleRcharge:1", "HalvCheckstandPay:1",
+                                               "HalvCheckstandPay:1"}));
+  EXPECT_EQ(log.Count("repeated payment answer dropped"), 3);
 }
 
 // Each request family against the scripted SDK: the Java call, then each kind of answer.
@@ -234,7 +276,7 @@ TEST_F(SDKListenerTest, RequestFamiliesGetTheirAnswers) {
     const char* java;
     const char* args;
     const char* success;  // the Lua event of a success, with its statusCode
-    const char* failure;  // the Lua event after "onErrorResult"
+    const char* failure;  // the Lua event after "onErrorResult"; nullptr: none
     const char* cancel;   // the Lua event of a cancel; nullptr: no answer
   } families[] = {
       {"AutoLogin", [] { InitSdk::AutoLogin(); }, "requestLogin", "tourist", "Login:1", "Login:0", "LoginCancel"},
@@ -266,7 +308,7 @@ TEST_F(SDKListenerTest, RequestFamiliesGetTheirAnswers) {
        "updatePwdResult", "updatePwdResult", nullptr},
       {"deleteAccount", [] { HalvornSDK::getInstance().deleteAccount(); }, "deleteAccount", "", "deleteResult",
        "deleteResult", nullptr},
-      {"GetToken", [] { InitSdk::GetToken(); }, "getFireBaseToken", "", "SetToken", "SetToken", nullptr},
+      {"GetToken", [] { InitSdk::GetToken(); }, "getFireBaseToken", "", "SetToken", nullptr, nullptr},
       {"loadQuestionData", [] { InitSdk::loadQuestionData("{}"); }, "loadQuestionData", "{}", "QuestionnaireCallback",
        "QuestionnaireCallback", nullptr},
       {"openDMA", [] { InitSdk::openDMA("u", "p", true); }, "openMDA", "u, p, true", "OnDmaAuthResult",
@@ -284,7 +326,8 @@ TEST_F(SDKListenerTest, RequestFamiliesGetTheirAnswers) {
       std::vector<std::string> expected;
     } outcomes[] = {
         {"success", AnswerPolicy::Success(), 1, {f.success}},
-        {"failure", AnswerPolicy::Failure("40005"), 1, {"onErrorResult", f.failure}},
+        {"failure", AnswerPolicy::Failure("40005"), 1,
+         f.failure ? std::vector<std::string>{"onErrorResult", f.failure} : std::vector<std::string>{"onErrorResult"}},
         {"cancel", AnswerPolicy::Cancel(), 1,
          f.cancel ? std::vector<std::string>{f.cancel} : std::vector<std::string>{}},
         {"none", AnswerPolicy::NoAnswer(), 3, {}},

@@ -3,6 +3,7 @@
 #include "luaenv/XLuaEvent.h"
 #include "platform/android/NativeMessage.h"
 #include "platform/engine/GameObject.h"
+#include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
 #include "sdk/AndroidSdkPlatform.h"
 #include "sdk/SdkLua.h"
@@ -17,6 +18,7 @@ class SdkModelTest : public test::SdkFixture {
   void SetUp() override {
     SdkFixture::SetUp();
     SdkModel::ResetForTests();
+    Lua::RegisterEngineLua();
     RegisterSdkLua();
     Halvorn::RegisterXLuaEventLua();
     go = Engine::GameObject::Create("SdkModel");
@@ -91,6 +93,14 @@ TEST_F(SdkModelTest, LoginInfoSetsTheAccountId) {
   EXPECT_EQ(SdkModel::LoginInfo(), R"({"other":1})");
   SdkModel::SetLoginInfo(R"({"data":{"account_id":42}})");
   EXPECT_EQ(SdkModel::AccountId, "42");
+  // Only texts and numbers are ids.
+  for (const char* bad : {R"({"data":{"account_id":{"x":1}}})", R"({"data":{"account_id":true}})",
+                          R"({"data":{"account_id":[1]}})"}) {
+    SCOPED_TRACE(bad);
+    SdkModel::SetLoginInfo(bad);
+    EXPECT_EQ(SdkModel::AccountId, "42");
+  }
+  EXPECT_EQ(log.Count("SdkModel: the login's account id is neither a text nor a number"), 3);
 }
 
 TEST_F(SdkModelTest, LuaSurfaceAndStateOutlivesTheComponent) {
@@ -107,6 +117,24 @@ TEST_F(SdkModelTest, LuaSurfaceAndStateOutlivesTheComponent) {
   EXPECT_FALSE(SdkModel::Instance);
   EXPECT_TRUE(SdkModel::IsReLogin);
   EXPECT_EQ(SdkModel::AccountId, "9");
+}
+
+// Lua finds the first scene's component as Instance, can make one, and AddComponent knows the type.
+TEST_F(SdkModelTest, LuaReachesTheComponentAndCanMakeOne) {
+  Lua::State lua;
+  lua.DoString(R"(
+    local M = halvornsdk.SdkModel
+    SAME = M.Instance ~= nil
+    M.Instance:CallSDK("DoLogin", '{"u":1}')
+    local made = M()
+    MADE_IS_INSTANCE = M.Instance == made
+    local go = Engine.GameObject.New("Other")
+    ADDED = go:AddComponent("halvornsdk.SdkModel") ~= nil
+  )");
+  EXPECT_TRUE(lua.Global<bool>("SAME"));
+  EXPECT_EQ(CallsTo("doLogin"), std::vector<std::string>{R"({"u":1})"});
+  EXPECT_TRUE(lua.Global<bool>("MADE_IS_INSTANCE"));
+  EXPECT_TRUE(lua.Global<bool>("ADDED"));
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ TEST_F(UserDataCenterModuleTest, LoginAnswers) {
       {"no data", "A1", R"({"code":"20000"})", "A1", "Ada"},
       {"no account id", "A1", R"({"data":{}})", "A1", "Ada"},
       {"not JSON", "A1", "{\"data\":", "A1", "Ada"},
+      // Only texts and numbers are ids: anything else is refused and changes nothing.
+      {"object id refused", "A1", R"({"data":{"account_id":{"x":1}}})", "A1", "Ada"},
+      {"boolean id refused", "", R"({"data":{"account_id":true}})", "", "Ada"},
+      {"array id refused", "A1", R"({"data":{"account_id":[1]}})", "A1", "Ada"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +66,7 @@ TEST_F(UserDataCenterModuleTest, LoginAnswers) {
     EXPECT_EQ(udc.GetAccountId(), c.account);
     EXPECT_EQ(udc.GetUserName(), c.userName);
   }
+  EXPECT_EQ(log.Count("UserDataCenter: the login's account id is neither a text nor a number"), 3);
 }
 
 TEST_F(UserDataCenterModuleTest, ResetKeepsEmptyEntries) {

@@ -6,9 +6,13 @@
 #include <sstream>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/lua/EngineLua.h"
+#include "platform/lua/State.h"
+#include "platform/ui/UIPackageLua.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "resources/test/support/BundleFixture.h"
 #include "ui/CustomGLoader.h"
+#include "ui/UILua.h"
 
 namespace Halvorn::BundleTest {
 namespace {
@@ -177,6 +181,83 @@ TEST_F(CustomGLoaderTest, NullUrlLogsOnlyAndAFailureShowsTheErrorSign) {
   Frames(3);
   EXPECT_FALSE(b.errorShown());
   EXPECT_EQ(CustomGLoader::cached.at("ui/pair/none")->refCount, 2u);
+}
+
+// A panel torn down from the handler of its first icon: the other loaders waiting on the same
+// url are destroyed, disposed or moved to another url before their turn comes. Those are not
+// called; the rest are, and the counts stay right.
+TEST_F(CustomGLoaderTest, AHandlerThatDropsAnotherWaitingLoader) {
+  struct Case {
+    const char* name;
+    const char* url;      // the url all three wait on
+    const char* action;   // what A's handler (load or failure) does to B: "destroy", "dispose", "move", "self"
+    std::string shown;    // the loaders that show a texture afterwards
+    int64_t entry;        // the url's entry count afterwards, -1: not cached
+  } cases[] = {
+      {"destroyed", "icons/a", "destroy", "AC", 2},
+      {"disposed", "icons/a", "dispose", "AC", 2},
+      {"moved to another url", "icons/a", "move", "ABC", 2},
+      {"the handler's own loader destroyed", "icons/a", "self", "BC", 2},
+      {"destroyed on failure", "ui/pair/none", "destroy", "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string action = c.action;
+    int bCalls = 0;
+    auto& a = L("A");
+    L("B").onTextureLoad.Add([&] { ++bCalls; });
+    auto react = [&, action] {
+      if (action == "destroy") loaders.erase("B");
+      if (action == "dispose") L("B").Dispose();
+      if (action == "move") L("B").SetUrl("icons/b");
+      if (action == "self") loaders.erase("A");
+    };
+    a.onTextureLoad.Add(react);
+    a.SetUrl(c.url);
+    // A failure raises no load event: there the handler waits on the entry, between A and B.
+    if (std::string(c.url) == "ui/pair/none") CustomGLoader::cached.at(c.url)->Subscribe(nullptr, react);
+    L("B").SetUrl(c.url);
+    L("C").SetUrl(c.url);
+    ASSERT_FALSE(CustomGLoader::cached.at(c.url)->isLoaded);  // all three wait
+    Frames(40);
+    std::string shown;
+    for (const auto& [name, l] : loaders)
+      if (l && l->texture() && l->texture()->nativeTexture()) shown += name;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(bCalls, action == "move" ? 1 : action == "self" ? 1 : 0);
+    EXPECT_EQ(EntryCount(c.url), c.entry);
+    loaders.clear();
+    EXPECT_EQ(EntryCount(c.url), -1);
+    EXPECT_EQ(Handle(c.url), 0);
+    EXPECT_EQ(Handle("icons/b"), 0);
+    Run("reset");  // the next case loads afresh
+    Frames(3);
+  }
+}
+
+// The same from Lua: the panel's script lets go of its other icon from the first one's handler
+// and the collector frees it while the load is being announced.
+TEST_F(CustomGLoaderTest, LuaFreesAWaitingLoaderFromAnotherOnesHandler) {
+  Lua::RegisterEngineLua();
+  UIPackage::RegisterUIPackageLua();
+  UI::RegisterUIServicesLua();
+  Lua::State lua;
+  lua.DoString(R"(
+    local L = Halvorn.UI.CustomGLoader
+    a, b, c = L.New(), L.New(), L.New()
+    bLoaded, aLoaded = false, false
+    a.onTextureLoad:Add(function() aLoaded = true; b = nil; collectgarbage(); collectgarbage() end)
+    b.onTextureLoad:Add(function() bLoaded = true end)
+    a.url = "icons/a"; b.url = "icons/a"; c.url = "icons/a"
+  )");
+  EXPECT_EQ(EntryCount("icons/a"), 3);
+  Frames(10);
+  EXPECT_TRUE(lua.Global<bool>("aLoaded"));
+  EXPECT_FALSE(lua.Global<bool>("bLoaded"));
+  EXPECT_EQ(EntryCount("icons/a"), 2);
+  lua.DoString("a = nil; c = nil; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(EntryCount("icons/a"), -1);
+  EXPECT_EQ(Handle("icons/a"), 0);
 }
 
 TEST_F(CustomGLoaderTest, InstallMakesEveryLoaderOfThePackageACustomGLoader) {

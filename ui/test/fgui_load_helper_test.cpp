@@ -28,6 +28,10 @@ class FguiLoadHelperTest : public BundleFixture {
     PutResource("confs/bundle.txt", R"([{"Dir": "Assets/BundleResources/ui", "Strategy": 0}])");
     PutResource("ui/main/main_fui.txt", Description("Main", "mn01"));
     PutResource("ui/main/other_fui.txt", Description("Other", "ot01"));
+    PutResource("ui/main/lacking_fui.txt", R"({"name": "Lacking", "id": "lk01", "items": [
+        {"id": "i0", "name": "bg", "type": "image", "file": "missing.png", "width": 4, "height": 4},
+        {"id": "s0", "name": "click", "type": "sound", "file": "missing.wav"},
+        {"id": "s1", "name": "beep", "type": "sound", "file": "lost.wav"}]})");
     PutResource("ui/main/atlas0.png", Png(4, 4, 0xff00ffffu));
     PutResource("ui/main/click.wav", "RIFF....WAVE");
     Pack();
@@ -119,6 +123,27 @@ TEST_F(FguiLoadHelperTest, SoundsAreGivenBackWhenThePackageDestroysThem) {
   EXPECT_EQ(FguiLoadHelper::Audio2Name.count(clip->GetInstanceID()), 1u);  // the entry stays
   FguiLoadHelper::OnAudioClipDestroy(std::make_shared<Engine::AudioClip>());  // unknown: ignored
   EXPECT_EQ(Clip(), 0);
+}
+
+// An item whose file the bundle lacks: every request comes back empty and gives back what it took.
+TEST_F(FguiLoadHelperTest, AFailedLoadGivesBackWhatItTook) {
+  ASSERT_TRUE(FguiLoadHelper::AddPackage("ui/main", "ui/main/lacking_fui", "ui/main/"));
+  for (int request = 1; request <= 3; ++request) {
+    SCOPED_TRACE(request);
+    for (const char* name : {"bg", "click", "beep"}) {
+      auto item = Item("Lacking", name);
+      if (item->type == ::UIPackage::PackageItemType::Image)
+        EXPECT_FALSE(UIPackage::GetTexture(*item));
+      else
+        EXPECT_FALSE(UIPackage::GetSound(*item));
+    }
+    Frames(10);
+    EXPECT_EQ(BundleCount("ui/main"), 0u);
+    EXPECT_EQ(std::max<int64_t>(HandleCount<Engine::Texture2D>("ui/main/missing.png"), 0), 0);
+    EXPECT_EQ(std::max<int64_t>(HandleCount<Engine::AudioClip>("ui/main/missing.wav"), 0), 0);
+  }
+  UIPackage::RemovePackage("Lacking");
+  EXPECT_EQ(BundleCount("ui/main"), 0u);
 }
 
 TEST_F(FguiLoadHelperTest, AMissingBundleIsLogged) {

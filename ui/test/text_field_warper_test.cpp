@@ -2,6 +2,10 @@
 // the accepted type names, escapes, fallbacks, and texts that are no references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
+
 #include "core/LuaHooks.h"
 #include "platform/lua/State.h"
 #include "platform/ui/GRichTextField.h"
@@ -92,6 +96,9 @@ TEST_F(TextFieldWarperTest, ConversionTable) {
       {"Item,k,it's", "<configI18nName:k:it's>", "configI18nName|k|it's"},
       {"Item,k,') os.exit() --", "<configI18nName:k:') os.exit() -->", "configI18nName|k|') os.exit() --"},
       {"Item,k,\\65\\x42\\u{263A}", "<configI18nName:k:AB\u263A>", "configI18nName|k|AB\u263A"},
+      // An escape Lua refuses: no call, the text shows as it came.
+      {"Item,k,a\\999b", "Item,k,a\\999b", ""},
+      {"Item,k,a\\qb", "Item,k,a\\qb", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -117,6 +124,60 @@ TEST_F(TextFieldWarperTest, RichTextGetsTheTranslationWithItsTagsStillInPlace) {
   UIPackage::GRichTextField rich;
   rich.SetText("Tip,gold");
   EXPECT_EQ(rich.displayText(), "[color=#ff0000]gold[/color]");
+}
+
+// The argument's escapes as Lua's own lexer reads them: for any body, either Lua loads
+// 'body' and gives the same bytes, or Lua refuses it and so does the converter.
+TEST_F(TextFieldWarperTest, EscapesAreResolvedOrRefusedExactlyAsLuaDoes) {
+  struct Case {
+    std::string body;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"a\\999b", std::nullopt},   {"a\\256", std::nullopt},  {"a\\255", std::string("a\xff")},
+      {"\\0012", std::string("\x01" "2")}, {"\\q", std::nullopt}, {"\\x4", std::nullopt},
+      {"\\xg1", std::nullopt},   {"\\u{}", std::nullopt},  {"\\u263A", std::nullopt},
+      {"\\u{263A", std::nullopt}, {"\\u{80000000}", std::nullopt}, {"\\u{7FFFFFFF}", std::string("\xfd\xbf\xbf\xbf\xbf\xbf")},
+      {"\\u{D800}", std::string("\xed\xa0\x80")}, {"trailing\\", std::nullopt},
+      {"a\\z  \n b", std::string("ab")}, {"a\\\r\nb", std::string("a\nb")}, {"it's", std::string("it's")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(TextFieldWarper::UnescapeLuaString(c.body), c.text);
+  }
+
+  // Random bodies against Lua itself. A raw quote or line break ends or breaks a Lua literal but is
+  // plain text here, so the generator leaves them out except right after a backslash.
+  env->DoString(R"(
+    function luaReads(body)
+      local f, err = load("return '" .. body .. "'")
+      if f then return true, f() end
+      return false, err
+    end)");
+  auto luaReads = env->Global<Lua::Function>("luaReads");
+  const char* const kEscapeErrors[] = {"invalid escape sequence", "decimal escape too large", "hexadecimal digit expected",
+                                       "missing '{'", "missing '}'", "UTF-8 value too large"};
+  const std::string pieces[] = {"a", "Z", "0", "1", "2", "5", "9", "x", "u", "z", "{", "}", "F", "f", " ", "\t",
+                                "\\", "\\", "\\", "\\\n", "\\\r\n", "\\\n\r", "\\\r", "\\'", "\\\""};
+  std::mt19937 rng(6103);
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string body;
+    const int n = static_cast<int>(rng() % 10);
+    for (int i = 0; i < n; ++i) body += pieces[rng() % std::size(pieces)];
+    auto [ok, value] = luaReads.Call<std::tuple<bool, Lua::Value>>(body);
+    const auto ours = TextFieldWarper::UnescapeLuaString(body);
+    // A raw quote or line break left after an escaped backslash ends Lua's literal: not comparable.
+    const auto error = ok ? std::string() : value.As<std::string>();
+    const bool escapeRefused = std::ranges::any_of(kEscapeErrors, [&](const char* e) { return error.find(e) != std::string::npos; });
+    if (!ok && !escapeRefused) continue;
+    ++compared;
+    if (ok) {
+      EXPECT_EQ(ours, value.As<std::string>()) << body;
+    } else {
+      EXPECT_EQ(ours, std::nullopt) << body << ": " << value.As<std::string>();
+    }
+  }
+  EXPECT_GT(compared, 2000);
 }
 
 }  // namespace

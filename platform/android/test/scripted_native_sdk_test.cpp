@@ -14,9 +14,10 @@ namespace {
 
 class Receiver : public Engine::Component, public NativeMessageReceiver {
  public:
+  std::string accepts = "HalvNativeBack";
   std::vector<std::string> got;
   bool OnNativeMessage(const std::string& method, const std::string& message) override {
-    if (method != "HalvNativeBack") return false;
+    if (method != accepts) return false;
     got.push_back(message);
     return true;
   }
@@ -171,6 +172,82 @@ TEST_F(ScriptedNativeSdkTest, NotificationPluginClassesLiveInTheSameRuntime) {
   EXPECT_EQ(sdk_->Notifications().Cancelled(), std::vector<int32_t>{1});
   sdk_->Reset();
   EXPECT_TRUE(sdk_->Notifications().Cancelled().empty());
+}
+
+}  // namespace
+}  // namespace Android
+
+namespace Android {
+namespace {
+
+TEST_F(ScriptedNativeSdkTest, KeepsOnlyTheLatestCalls) {
+  const size_t total = ScriptedNativeSdk::kKeptCalls + 10;
+  for (size_t i = 0; i < total; ++i)
+    activity_.Call("trackEvent", {std::string("e"), std::string("k"), std::to_string(i)});
+  // setListenerObjectName and the first calls are forgotten; the newest is last.
+  ASSERT_EQ(sdk_->Calls().size(), ScriptedNativeSdk::kKeptCalls);
+  EXPECT_EQ(sdk_->Calls().front().ArgsText(), "e, k, 10");
+  EXPECT_EQ(sdk_->Calls().back().ArgsText(), "e, k, " + std::to_string(total - 1));
+}
+
+TEST_F(ScriptedNativeSdkTest, AMethodSetToThrowRaisesAndIsRecorded) {
+  sdk_->SetThrows("updateUserInfo", "java.lang.IllegalStateException: x");
+  EXPECT_THROW(activity_.Call("updateUserInfo", JavaArgs(8, std::string("a"))), JavaException);
+  EXPECT_EQ(sdk_->CallsTo("updateUserInfo").size(), 1u);
+  sdk_->Reset();
+  EXPECT_NO_THROW(activity_.Call("updateUserInfo", JavaArgs(8, std::string("a"))));
+}
+
+TEST_F(ScriptedNativeSdkTest, PoliciesByName) {
+  using O = AnswerPolicy::Outcome;
+  const struct {
+    const char* text;
+    std::optional<O> outcome;
+    std::string code;
+    int after, copies;
+  } cases[] = {
+      {"success", O::Success, "40001", 1, 1},     {"failure", O::Failure, "40001", 1, 1},
+      {"failure:50001", O::Failure, "50001", 1, 1}, {"cancel", O::Cancel, "40001", 1, 1},
+      {"none", O::NoAnswer, "40001", 1, 1},       {"malformed", O::Malformed, "40001", 1, 1},
+      {"duplicate", O::Success, "40001", 1, 2},   {"after:5", O::Success, "40001", 5, 1},
+      {"after:", std::nullopt, "", 0, 0},          {"after:x", std::nullopt, "", 0, 0},
+      {"after:99999999", std::nullopt, "", 0, 0},  {"failure:", std::nullopt, "", 0, 0},
+      {"cancel:1", std::nullopt, "", 0, 0},        {"Success", std::nullopt, "", 0, 0},
+      {"", std::nullopt, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = AnswerPolicy::Parse(c.text);
+    ASSERT_EQ(p.has_value(), c.outcome.has_value());
+    if (!p) continue;
+    EXPECT_EQ(p->outcome, *c.outcome);
+    EXPECT_EQ(p->failureCode, c.code);
+    EXPECT_EQ(p->afterFrames, c.after);
+    EXPECT_EQ(p->copies, c.copies);
+  }
+}
+
+}  // namespace
+}  // namespace Android
+
+namespace Android {
+namespace {
+
+TEST_F(ScriptedNativeSdkTest, TheLoginRelayAnswersToSdkModel) {
+  auto relay = Engine::GameObject::Create(ScriptedNativeSdk::kRelayObject)->AddComponent<Receiver>();
+  relay->accepts = "JavaCallLua";
+  activity_.Call("doLogin", {std::string(R"({"luaFun":"OnRelay","t":1})")});
+  activity_.Call("doLogin", {std::string("no luaFun")});
+  EXPECT_TRUE(relay->got.empty());
+  driver_.Step(1.0 / 30);
+  ASSERT_EQ(relay->got.size(), 1u);
+  EXPECT_EQ(relay->got[0], R"({"luaFun":"OnRelay","code":"20000","data":{"account_id":"scripted-account-0001"}})");
+  EXPECT_TRUE(receiver_->got.empty());  // not an answer to the listener
+  sdk_->SetPolicy("doLogin", AnswerPolicy::Failure("40009"));
+  activity_.Call("doLogin", {std::string(R"({"luaFun":"OnRelay"})")});
+  driver_.Step(1.0 / 30);
+  ASSERT_EQ(relay->got.size(), 2u);
+  EXPECT_EQ(relay->got[1], R"({"luaFun":"OnRelay","code":"40009"})");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // vertex colour, texel storage by format, blits and PNG output.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,6 +124,55 @@ TEST_F(RenderPipelineTest, CamerasDrawTheirLayersWithFlatAndVertexColour) {
   target->Clear(Color::white);
   RenderPipeline::RenderFrame();
   EXPECT_EQ(target->GetPixel(0, 0).g, 1.f) << "a disabled camera renders nothing";
+}
+
+// Columns 0..3 of the 4 x 4 view show world x in [-2, -1], ..., [1, 2].
+std::vector<bool> RedColumns(const RenderTexture& target) {
+  std::vector<bool> red;
+  for (int x = 0; x < target.width(); ++x) red.push_back(target.GetPixel(x, 1).r > 0.5f);
+  return red;
+}
+
+TEST_F(RenderPipelineTest, QuadsFarBeyondTheIntRangeDrawWhatTheyCover) {
+  struct Case {
+    const char* name;
+    float x0, x1;
+    std::vector<bool> columns;
+  } cases[] = {
+      {"covers the view", -1e30f, 1e30f, {true, true, true, true}},
+      {"left half, from far out", -3e9f, 0.f, {true, true, false, false}},
+      {"right half, to far out", 0.f, 1e20f, {false, false, true, true}},
+      {"all beyond the right", 1e30f, 2e30f, {false, false, false, false}},
+      {"all beyond the left", -3e38f, -1e30f, {false, false, false, false}},
+  };
+  data->backgroundColor = Color::black;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto quad = Quad(c.x0, c.x1, 0, Color::red);
+    RenderPipeline::RenderFrame();
+    EXPECT_EQ(RedColumns(*data->ColorTarget()), c.columns);
+    Object::DestroyImmediate(quad->gameObject());
+  }
+}
+
+TEST_F(RenderPipelineTest, RandomQuadsOfAnySizeDrawExactlyTheColumnsTheyCover) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> exponent(-3.f, 30.f), unit(0.f, 1.f);
+  auto coordinate = [&] { return (unit(rng) < 0.5f ? -1.f : 1.f) * std::pow(10.f, exponent(rng)); };
+  data->backgroundColor = Color::black;
+  for (int round = 0; round < 300; ++round) {
+    float x0 = coordinate(), x1 = coordinate();
+    if (x0 > x1) std::swap(x0, x1);
+    auto quad = Quad(x0, x1, 0, Color::red);
+    RenderPipeline::RenderFrame();
+    const std::vector<bool> red = RedColumns(*data->ColorTarget());
+    for (int x = 0; x < 4; ++x) {
+      const double centre = -1.5 + x;
+      if (std::fabs(centre - x0) < 1e-3 || std::fabs(centre - x1) < 1e-3) continue;  // on an edge
+      EXPECT_EQ(red[x], centre > x0 && centre < x1) << "quad " << x0 << " .. " << x1 << ", column " << x;
+    }
+    Object::DestroyImmediate(quad->gameObject());
+  }
 }
 
 // A pass that runs a function: the tests' window into a camera's frame.
@@ -291,6 +342,18 @@ TEST(RenderTextureTest, FormatsSamplingAndBlits) {
   EXPECT_NEAR(out.GetPixel(1, 2).r, 0.125f, 1.f / 255.f);
   EXPECT_NEAR(out.GetPixel(1, 1).r, 0.0625f, 1.f / 255.f);
   EXPECT_EQ(out.GetPixel(0, 2).r, 0.f);
+}
+
+TEST(RenderTextureTest, SamplingFarOutsideOrAtNaNReadsAnEdgeTexel) {
+  RenderTexture rt(2, 2, 0);
+  rt.SetPixel(0, 0, Color::red);
+  rt.SetPixel(1, 1, Color::green);
+  for (FilterMode mode : {FilterMode::Point, FilterMode::Bilinear}) {
+    rt.filterMode = mode;
+    EXPECT_EQ(rt.Sample(-1e30f, -1e30f).r, 1.f);
+    EXPECT_EQ(rt.Sample(1e30f, 1e30f).g, 1.f);
+    EXPECT_EQ(rt.Sample(std::nanf(""), std::nanf("")).r, 1.f) << "NaN reads as 0";
+  }
 }
 
 TEST(RenderTextureTest, WritesAPngAPersonCanOpen) {

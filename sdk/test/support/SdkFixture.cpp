@@ -101,11 +101,12 @@ void SdkFixture::SetUp() {
   Halvorn::NetAnalytics::AFTrackDownloadState = nullptr;
   Halvorn::NetAnalytics::AFTrackNetworkError = nullptr;
   Halvorn::NetAnalytics::AFTrackSocketError = nullptr;
-  Halvorn::Log::LogLevel = Halvorn::LogLevel::Info;
+  Halvorn::Log::LogLevel = Halvorn::LogLevel::Debug;  // the SDK's traces are Debug lines
 }
 
 void SdkFixture::TearDown() {
   Engine::FrameDriver::Reset();
+  Halvorn::Log::LogLevel = Halvorn::LogLevel::Info;
   Engine::PlayerPrefs::Close();
 }
 

@@ -19,9 +19,15 @@ local answer = {
   Pos = { ["3000200"] = "A", ["3050200"] = "A", ["3110205"] = "B", ["3080212"] = "C" },
 }
 
+-- Each data image and, beside it, a preview a person can look at (opaque, stretched, enlarged).
 local function write(texture, name)
   local path = Pipeline.WritePNG(texture, "masks/" .. name)
   Log.Info("masks: wrote {0} ({1} x {2})", path and ("masks/" .. name) or "nothing", texture.width, texture.height)
+  local preview = Pipeline.MaskPreview(texture)
+  local previewName = name:gsub("%.png$", "_preview.png")
+  if preview and Pipeline.WritePNG(preview, "masks/" .. previewName) then
+    Log.Info("masks: wrote masks/{0} ({1} x {2})", previewName, preview.width, preview.height)
+  end
 end
 
 local function fogScene()

@@ -18,4 +18,14 @@ function M.Start(run)
            InitSdk.getDeviceOS())
 end
 
+-- A player's avatar as the SDK hands it over (Base64 of an image file; here a 3x3 PNG), shown in
+-- a UI loader through the avatar cache: one texture however often it is asked for.
+local AVATAR = "iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZSiLoAAAAEElEQVR4nGM4UaEBQQxYWADDlgypzAWy6gAAAABJRU5ErkJggg=="
+
+function M.ShowAvatar(loader)
+  loader.texture = InitSdk.GetTexture(AVATAR)
+  Log.Info("sdk: avatar shown in a loader, {0}x{1}, one cached texture: {2}", loader.texture.width,
+           loader.texture.height, InitSdk.CreateTexture(AVATAR, 64, 64) == loader.texture)
+end
+
 return M

@@ -1,9 +1,11 @@
 -- The sample's SDK login: a tourist login, then a product query once logged in. Both answers come
--- back from the native SDK a few frames later as Lua events carrying a statusCode. It also keeps
+-- back from the native SDK a few frames later as Lua events carrying a statusCode; a failed login
+-- is tried once more. The platform login relay (SdkModel) is asked too. It also keeps
 -- one local reminder scheduled; a tap would come back as "ClickNotify" with its identifier.
 local Log = Halvorn.Log
 local XLuaEvent = Halvorn.XLuaEvent
 local InitSdk = halvornsdk.InitSdk
+local SdkModel = halvornsdk.SdkModel
 local cjson = require "CJson"
 
 local M = {}
@@ -15,6 +17,7 @@ local function status(answer)
 end
 
 function M.Start(run)
+  local retried = false
   XLuaEvent.AddEvent("onErrorResult", function(answer)
     local t = status(answer)
     Log.Info("sdk login: {0} failed with code {1}", tostring(t.event_name), tostring(t.code))
@@ -22,7 +25,21 @@ function M.Start(run)
   XLuaEvent.AddEvent("Login", function(answer)
     local t = status(answer)
     Log.Info("sdk login: Login statusCode {0}, account {1}", t.statusCode, InitSdk.getAccountId())
-    if t.statusCode == "1" then InitSdk.LoadAllSkuDetails("gem_small,gem_large") end
+    if t.statusCode == "1" then
+      InitSdk.LoadAllSkuDetails("gem_small,gem_large")
+    elseif not retried then
+      -- A failed login is tried once more; after that the game goes on without an account.
+      retried = true
+      Log.Info("sdk login: the login failed, trying once more")
+      InitSdk.AutoLogin()
+    else
+      Log.Info("sdk login: still failing; the game goes on as a guest without purchases")
+    end
+  end)
+  -- The older login relay: the native side answers "DoLogin" by calling the Lua event it names.
+  XLuaEvent.AddEvent("OnPlatformLogin", function(text)
+    SdkModel.LoginInfo = text
+    Log.Info("sdk relay: platform login answered, account {0}", SdkModel.AccountId)
   end)
   XLuaEvent.AddEvent("LoginCancel", function() Log.Info("sdk login: cancelled") end)
   XLuaEvent.AddEvent("SkuDetail", function(answer)
@@ -32,6 +49,7 @@ function M.Start(run)
   XLuaEvent.AddEvent("ClickNotify", function(info) Log.Info("sdk login: reminder {0} tapped", info) end)
   if run > 1 then return end
   InitSdk.AutoLogin()
+  SdkModel.Instance:CallSDK("DoLogin", '{"luaFun":"OnPlatformLogin"}')
   local notify = NotifyMgr.Instance
   if notify then
     -- The same id replaces an older reminder; one hour from now.

@@ -20,6 +20,7 @@ function uiservices.Start(run)
   UI.TextFieldWarper.Init()
   local package = UI.FguiLoadHelper.AddPackage("ui/services", "ui/services/Services.fui", "ui/services/")
   local panel = UIPackage.UIPackage.CreateObject(package.name, "Panel")
+  require("game/sdk").ShowAvatar(panel:GetChild("avatar"))
   Log.Info("uiservices: title '{0}' from '{1}', note '{2}'", panel:GetChild("title").displayText,
            panel:GetChild("title").text, panel:GetChild("note").displayText)
   local co = coroutine.create(function()
