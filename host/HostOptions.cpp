@@ -68,7 +68,9 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args, const std::st
       if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
         throw std::invalid_argument(a + " takes an http:// or https:// base URL, not '" + url + "'");
       (a == "--gate" ? o.gate : o.cdn) = std::move(url);
-    } else if (a == "--sdk-answer") {
+    } else if (a == "--ca-file")
+      o.caFile = Value(args, i);
+    else if (a == "--sdk-answer") {
       const std::string& v = Value(args, i);
       const size_t eq = v.find('=');
       const std::string method = v.substr(0, eq);
@@ -92,6 +94,7 @@ const char* HostUsage() {
   return "usage: halvorn-app [--frames N] [--seconds S] [--fast] [--quiet] [--packaged DIR] [--data DIR]\n"
          "                   [--log-level All|Trace|Debug|Info|Warning|Error] [--debug] [--plain-lua]\n"
          "                   [--dev-lua DIR] [--game-server HOST:PORT] [--gate URL] [--cdn URL] [--lua-api]\n"
+         "                   [--ca-file PEM]\n"
          "                   [--sdk-answer METHOD=POLICY]...\n"
          "  Runs the game in the packaged folder headless until Lua quits, N frames or S seconds.\n"
          "  --seconds   a wall-clock budget; a Lua call still running when it is spent is ended\n"
@@ -105,6 +108,8 @@ const char* HostUsage() {
          "              \"app/init/init\" at once, reads missing modules from DIR, hot-reloads changes\n"
          "  --game-server  the game server's address, which Lua reads as Main's data \"game_server\"\n"
          "  --gate, --cdn  base URLs of the gate and the CDN in place of the packaged config.json's\n"
+         "  --ca-file   the certificate authority (PEM) HTTPS gates and CDNs are checked against,\n"
+         "              in place of the system's (a staging or test authority; checks stay on)\n"
          "  --sdk-answer  how the scripted native SDK answers one of its methods, e.g.\n"
          "              requestLogin=failure:40001 or requestPay=duplicate; POLICY is one of success,\n"
          "              failure[:CODE], cancel, none, malformed, duplicate, after:N (repeatable)\n"

@@ -21,6 +21,7 @@ struct HostOptions {
   bool plainLua = false;          // the scene's plain-Lua switch: sources from "LuaPlain/" win
   std::optional<std::string> gameServer;  // "HOST:PORT" of the game server the sample logs in to
   std::optional<std::string> gate, cdn;   // base URLs that replace the packaged config's gate and CDN
+  std::optional<std::string> caFile;      // PEM authority HTTPS peers are checked against
   // "--sdk-answer METHOD=POLICY": how the scripted native SDK answers that method.
   std::vector<std::pair<std::string, std::string>> sdkAnswers;
   bool help = false;

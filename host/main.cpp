@@ -36,6 +36,7 @@
 #include "platform/engine/SteadyClock.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/VirtualClock.h"
+#include "platform/net/WebRequest.h"
 #include "platform/lua/Class.h"
 #include "platform/lua/State.h"
 #include "sdk/InitSdk.h"
@@ -175,6 +176,13 @@ int main(int argc, char** argv) {
   if (opt.gameServer) Halvorn::Main::_dataCache["game_server"] = *opt.gameServer;
   if (opt.gate) Halvorn::GateConfig::SetValue("Gate", *opt.gate);
   if (opt.cdn) Halvorn::GateConfig::SetValue("Hotupdate", *opt.cdn);
+  if (opt.caFile) {
+    if (!fs::is_regular_file(*opt.caFile, ec)) {
+      std::cerr << "halvorn-app: the certificate authority file " << *opt.caFile << " does not exist\n";
+      return 2;
+    }
+    Engine::WebRequest::SetCaBundle(fs::absolute(*opt.caFile).lexically_normal().string());
+  }
 
   if (!opt.quiet)
     Halvorn::HULoading::Changed = [] {

@@ -13,7 +13,9 @@
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HULoading.h"
+#include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
+#include "hotupdate/Version.h"
 #include "hotupdate/WebFileDownloader.h"
 #include "net/ConnState.h"
 #include "net/NetworkManager.h"
@@ -86,8 +88,20 @@ std::unordered_map<std::string, FileVersion> FileVersionList::Read(const std::st
   return ParseVersionListText(Util::Unzip(gzipBytes), hostUrl);
 }
 
+bool FileVersionList::IsReservedName(const std::string& name) {
+  for (const char* file : {Version::VersionFileName, Version::TransferedVersionFileName, StagedUpdate::JournalFileName})
+    if (name == file) return true;
+  if (name == versionListPath()) return true;
+  for (const char* dir : {StagedUpdate::DirName, PreHotUpdateDirName, PreReleaseDownloader::DirName}) {
+    const std::string folder = dir;
+    if (name == folder || name.compare(0, folder.size() + 1, folder + "/") == 0) return true;
+  }
+  return false;
+}
+
 std::string FileVersionList::EntryProblem(const FileVersion& entry) {
   if (auto why = SafePath::Problem(entry.Name); !why.empty()) return "\"" + entry.Name + "\": " + why;
+  if (IsReservedName(entry.Name)) return "\"" + entry.Name + "\": a file of the update itself";
   if (!FileDownloader::IsMd5Text(entry.MD5)) return "\"" + entry.Name + "\": \"" + entry.MD5 + "\" is not an MD5";
   return "";
 }
@@ -293,8 +307,8 @@ Engine::Routine FileVersionList::genDownloadList() {
 
 Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int32_t maxDownloadTasks,
                                             std::function<void(Downloader&)> onProgress, std::string writePrefix,
-                                            bool askPlayer) {
-  while (true) {
+                                            bool askPlayer, std::shared_ptr<bool> fetched) {
+  for (int32_t jobs = 1;; ++jobs) {
     auto job = std::make_shared<Downloader>(maxDownloadTasks, files, onProgress, writePrefix);
     const Downloader::CancelOnExit cancel(job);  // this routine stopped ends its transfers
     auto task = Downloader::Run(job, false);
@@ -306,8 +320,17 @@ Engine::Routine FileVersionList::FetchFiles(std::vector<FileVersion> files, int3
     } catch (const std::exception& e) {
       job->Error = e.what();
     }
-    if (ok || job->Files.empty()) co_return;
+    if (ok || job->Files.empty()) {
+      if (fetched) *fetched = true;
+      co_return;
+    }
     files = job->Files;
+    if (!askPlayer && jobs >= MaxBackgroundJobs) {
+      // A file the CDN keeps failing would be asked for all through the game.
+      Log::Warning("the background download gives up after {0} jobs: {1} files still fail ({2}); the next start tries again",
+                   std::to_string(jobs), std::to_string(files.size()), job->Error);
+      co_return;
+    }
     if (!askPlayer || !HULoading::IsOpen()) {
       // Nobody to ask: tried again later, in the background.
       co_yield Engine::WaitForSecondsRealtime(5.f);

@@ -52,10 +52,13 @@ class FileVersionList {
   // files still failing after the batch's rounds ask the player to retry.
   Engine::Routine Download(std::function<void(Downloader&)> onProgress, std::function<void()> onFinish,
                            int32_t maxDownloadTasks);
-  // Runs download batches until every file arrived: after a batch that still failed, the
-  // player is asked to retry when askPlayer and the screen is open, else it waits 5 s.
+  // Runs download batches until every file arrived (then *fetched is set): after a batch that
+  // still failed, the player is asked to retry when askPlayer and the screen is open, else it
+  // waits 5 s. A background fetch (not askPlayer) gives up after MaxBackgroundJobs batches.
+  static constexpr int32_t MaxBackgroundJobs = 3;
   static Engine::Routine FetchFiles(std::vector<FileVersion> files, int32_t maxDownloadTasks,
-                                    std::function<void(Downloader&)> onProgress, std::string writePrefix, bool askPlayer);
+                                    std::function<void(Downloader&)> onProgress, std::string writePrefix, bool askPlayer,
+                                    std::shared_ptr<bool> fetched = nullptr);
   // Whether the list has files to download.
   bool HasFilesToDownload() const { return !NeedDownloadFiles.empty(); }
   // The folder below the document folder that receives the files: downloadDir, or the hot
@@ -106,9 +109,14 @@ class FileVersionList {
 
   // Why a list from outside may not become files: the first entry whose name is no safe relative
   // path (empty, absolute, "..", NUL, backslash) or whose MD5 is not 32 hexadecimal digits; ""
-  // when every entry is fine. A list with one such entry is refused as a whole.
+  // when every entry is fine. A name of the update's own files and folders (the version files,
+  // the stored list, the install journal, the staging and pre-download folders) is refused too,
+  // since installing it would overwrite or delete the update's state. A list with one such entry
+  // is refused as a whole.
   template <class List>
   static std::string Problem(const List& entries);
+
+  static bool IsReservedName(const std::string& name);
 
   // A host URL without its trailing "/" characters.
   static std::string TrimSlashes(std::string url);

@@ -48,6 +48,28 @@ void GotoGame() {
   if (auto* app = AppEntry::Current()) app->GotoGame();
 }
 
+// The installed version's own state, opened for play: its on-demand list, the pre-release check.
+void EnterGame() {
+  GameVersion::DynamicFileVersion = std::make_shared<DynamicFileVersionList>("", false);
+  GameVersion::DynamicFileVersion->Init();
+  GameVersion::processPreReleaseUpdateCheck();
+  GotoGame();
+}
+
+// Whether an update to the target would change nothing: the target is the installed version,
+// its stored list is the target's, and the comparison found nothing to fetch or install.
+// Installing it anyway would restart on the same version, and the gate would offer it again.
+bool NothingToInstall(const FileVersionList& list) {
+  if (GameVersion::RemoteVersion != GameVersion::LocalVersion) return false;
+  if (list.HasFilesToDownload() || !list.AllDownloadFiles.empty()) return false;
+  try {
+    const std::string stored = Util::GetFileBytes(KResourceModule::DocumentPath() + FileVersionList::versionListPath());
+    return FileVersionList::UnpackList(stored) == list.RemoteVersionListContent;
+  } catch (const std::exception&) {
+    return false;  // no stored list that can be read: the install writes it
+  }
+}
+
 // The check requests go through the app's network manager, or this one before it exists.
 NetworkManager& Network() {
   if (NetworkManager::Instance) return *NetworkManager::Instance;
@@ -303,12 +325,9 @@ void GameVersion::OnUpdateInfo(const std::string& error, int64_t status) {
     case ::Halvorn::UpdateType::NoUpdate:
       Log::Warning("不需要更新");
       HULoading::SetLoadingTipUp("enter game");
-      DynamicFileVersion = std::make_shared<DynamicFileVersionList>("", false);
-      DynamicFileVersion->Init();
       FirstCheckStep();
       IsFirstCheck = false;
-      processPreReleaseUpdateCheck();
-      GotoGame();
+      EnterGame();
       return;
     case ::Halvorn::UpdateType::ForceUpdate:
       Log::Warning("强制更包");
@@ -372,6 +391,11 @@ Engine::Routine GameVersion::hotUpdate() {
   auto list = std::make_shared<FileVersionList>("", false);
   co_yield list->Prepare();
   if (!list->Remote) co_return;  // no list and nobody to ask: the next start checks again
+  if (NothingToInstall(*list)) {
+    Log::Info("version {0} is installed whole: entering the game", RemoteVersion.String);
+    EnterGame();
+    co_return;
+  }
   if (list->HasFilesToDownload()) {
     Log::Info("download_files" + std::to_string(list->NeedDownloadFiles.size()));
     auto progress = [](Downloader& job) {
@@ -396,7 +420,9 @@ Engine::Routine GameVersion::installAndFinish(std::string versionList, std::vect
     }
     Log::Error("the new version cannot be installed: {0}", error);
     HULoading::SetLoadingTipUp("install error");
-    if (!HULoading::IsOpen()) co_return;  // the journal stays; the next start finishes it
+    // Closed under the flow: the journal stays and the next start finishes it. Without a screen
+    // the alert below retries by itself.
+    if (!HULoading::IsOpen() && !HULoading::WithoutScreen()) co_return;
     co_yield HULoading::AlertRetryEnumerator("Install failed: " + error, nullptr);
   }
   finishUpdate();
@@ -406,12 +432,14 @@ Engine::Routine GameVersion::preUpdate() {
   auto list = std::make_shared<FileVersionList>(FileVersionList::PreHotUpdateDirName, true);
   co_yield list->Prepare();
   if (!list->Remote) co_return;
+  if (NothingToInstall(*list)) {
+    Log::Info("version {0} is installed whole: entering the game", RemoteVersion.String);
+    EnterGame();
+    co_return;
+  }
   if (list->HasFilesToDownload()) {
     StartRoutine(DownloadInBackground(list));
-    processPreReleaseUpdateCheck();
-    DynamicFileVersion = std::make_shared<DynamicFileVersionList>("", false);
-    DynamicFileVersion->Init();
-    GotoGame();
+    EnterGame();
     co_return;
   }
   co_yield transferPreHotUpdateFiles(list->RemoteVersionListContent, list->AllDownloadFiles);

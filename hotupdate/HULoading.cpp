@@ -148,16 +148,21 @@ void HULoading::Open() {
     }
     return;
   }
-  if (!EnsurePackage()) {
-    Log::Error("HULoading: the UI package HotUpdate cannot be read");
+  const char* why = nullptr;
+  std::shared_ptr<HotUpdate::UI_HotUpdate> screen;
+  if (!EnsurePackage())
+    why = "the UI package HotUpdate cannot be read";
+  else if (!(screen = HotUpdate::UI_HotUpdate::CreateInstance()))
+    why = "the package HotUpdate has no usable screen component";
+  if (why) {
+    noScreen_ = true;
+    Log::Error("HULoading: no loading screen is shown: {0}; the update goes on without it, and each retry alert is "
+               "answered Retry after {1} s",
+               std::string(why), std::to_string(static_cast<int>(NoScreenRetrySeconds)));
     return;
   }
+  noScreen_ = false;
   const std::string language = LoadingTip::GetUserLanguage();
-  auto screen = HotUpdate::UI_HotUpdate::CreateInstance();
-  if (!screen) {
-    Log::Error("HULoading: the screen cannot be made");
-    return;
-  }
   ins = screen;
   if (language == "ar") {
     root.SetRightToLeft(true);
@@ -244,6 +249,7 @@ void HULoading::ReleaseLoaded() {
 }
 
 void HULoading::Close() {
+  noScreen_ = false;  // the game is entered: nothing is retried on a screen's behalf
   if (!ins) return;
   for (auto* obj : {&_effObj, &_spineObj}) {
     if (*obj) Engine::Object::Destroy(*obj);
@@ -343,7 +349,27 @@ void HULoading::RemoveAlert(std::shared_ptr<HotUpdate::UI_Alert>& alert) {
   gone->Dispose();
 }
 
+namespace {
+
+Engine::Routine AnswerRetryLater(std::function<void()> callback) {
+  co_yield Engine::WaitForSecondsRealtime(HULoading::NoScreenRetrySeconds);
+  if (callback) callback();
+}
+
+}  // namespace
+
 void HULoading::AlertRetry(const std::string& tips, std::function<void()> callback) {
+  if (!ins && noScreen_) {
+    // No screen to ask on: the player's only way on is Retry, so it is chosen for them.
+    Log::Warning("AlertRetry without a loading screen, answered Retry: {0}", tips);
+    AppEntry* app = AppEntry::Current();
+    Engine::Component* host = app ? app->RoutineHost() : nullptr;
+    if (host)
+      host->StartCoroutine(AnswerRetryLater(std::move(callback)));
+    else
+      Log::Error("AlertRetry: no app component to retry on");
+    return;
+  }
   if (!ins) return;
   Log::Info("AlertRetry");
   if (!retryAlert_ || retryAlert_->isDisposed()) retryAlert_ = NewAlert(tips);
@@ -372,6 +398,12 @@ void HULoading::AlertRetry(const std::string& tips, std::function<void()> callba
 }
 
 Engine::Routine HULoading::AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback) {
+  if (!ins && noScreen_) {
+    Log::Warning("AlertRetry without a loading screen, answered Retry: {0}", tips);
+    co_yield Engine::WaitForSecondsRealtime(NoScreenRetrySeconds);
+    if (callback) co_yield callback();
+    co_return;
+  }
   if (!ins) co_return;
   auto answered = std::make_shared<bool>(false);
   AlertRetry(tips, [answered] { *answered = true; });
@@ -468,6 +500,7 @@ void HULoading::ResetForTests() {
   RemoveAlert(updateAlert_);
   ReleaseLoaded();
   packageAdded = false;
+  noScreen_ = false;
   openCount_ = 0;
   reported.clear();
   UIPackage::UIPackage::RemovePackage(kPackage);

@@ -43,13 +43,16 @@ class HULoading {
   static Engine::Routine PlayLoadEffect();
 
   // The two alerts on top of the screen; neither is shown while the screen is closed (AlertRetry
-  // then never calls its callback). Retry and the close button remove the retry alert and then
+  // then never calls its callback), except when Open could not make the screen: then each retry
+  // alert is logged and answered Retry after NoScreenRetrySeconds, so the update never stalls
+  // in silence. Retry and the close button remove the retry alert and then
   // call the callback; "Contact GM" opens the customer-service conversation. A retry alert on
   // screen is reused: it takes the new text and callback, and the one it replaces is dropped.
   static void AlertRetry(const std::string& tips, std::function<void()> callback);
   // Shows AlertRetry(tips), waits frame by frame until the player answers, then runs callback's
-  // routine to its end. Ends at once while the screen is closed, or when its alert is taken over
-  // by a later AlertRetry or closed under it.
+  // routine to its end. Ends at once while the screen is closed (without a screen: answered
+  // Retry, as AlertRetry), or when its alert is taken over by a later AlertRetry or closed under it.
+  static constexpr float NoScreenRetrySeconds = 2.f;
   static Engine::Routine AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback);
   // "Update" opens the store page, "Contact GM" the conversation; closing it quits the app.
   static void AlertUpdateApp();
@@ -67,6 +70,8 @@ class HULoading {
   static inline std::map<int32_t, bool> reported;
 
   static bool IsOpen() { return ins != nullptr; }
+  // Whether the last Open could not make the screen (until Close).
+  static bool WithoutScreen() { return noScreen_; }
   static const std::string& LoadingTip();    // the lower line's text ("" when closed)
   static const std::string& LoadingTipUp();  // the upper line's text
   static double Progress();           // 0..100, as the bar shows it
@@ -80,6 +85,7 @@ class HULoading {
   static void ReleaseLoaded();
 
   static inline int openCount_ = 0;
+  static inline bool noScreen_ = false;
   static inline std::shared_ptr<HotUpdate::UI_Alert> retryAlert_;
   static inline std::shared_ptr<HotUpdate::UI_Alert> updateAlert_;
   static inline int retryGeneration_ = 0;  // which AlertRetry the retry alert answers

@@ -95,7 +95,9 @@ Engine::Routine PreReleaseDownloader::Prepare() {
     // The version first and the list after the files: a fetch cut off leaves the version
     // without its list, which the next start resumes.
     SetLocalVersion(RemoteVersion.String);
-    co_yield Download();
+    auto fetched = std::make_shared<bool>(false);
+    co_yield Download(fetched);
+    if (!*fetched) co_return;  // given up: the folder stays unfinished, the next start resumes it
   }
   SetLocalVersionList(RemoteVersionListContent);
 }
@@ -138,10 +140,10 @@ Engine::Routine PreReleaseDownloader::genDownloadList() {
   }
 }
 
-Engine::Routine PreReleaseDownloader::Download() {
+Engine::Routine PreReleaseDownloader::Download(std::shared_ptr<bool> fetched) {
   HULoading::SetLoadingTip("download_files");
   Step(LossReason::pre_release_resource_update_begin);
-  co_yield FileVersionList::FetchFiles(NeedDownloadFiles, 5, nullptr, DirName, false);
+  co_yield FileVersionList::FetchFiles(NeedDownloadFiles, 5, nullptr, DirName, false, std::move(fetched));
   Step(LossReason::pre_release_resource_update_end);
 }
 

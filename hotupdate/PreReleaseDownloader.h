@@ -6,6 +6,7 @@
 // at any point leaves the installed version whole; the hot update's comparison then finds them
 // there and fetches only what differs. Main thread.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -46,7 +47,8 @@ class PreReleaseDownloader {
   Engine::Routine Prepare();
   Engine::Routine syncRemote();
   Engine::Routine genDownloadList();
-  Engine::Routine Download();
+  // Fetches NeedDownloadFiles in the background; *fetched is set once all arrived.
+  Engine::Routine Download(std::shared_ptr<bool> fetched = nullptr);
   void addNewFile(const FileVersion& entry) { NeedDownloadFiles.push_back(entry); }
   void DelOldData(const Version& version);
   bool IsCurrentVersionFinished() const { return Local.has_value(); }

@@ -24,7 +24,7 @@ namespace Halvorn {
 // Its buffers, socket and send queue are used on the I/O thread only; the two flags everywhere.
 class StateObject {
  public:
-  explicit StateObject(asio::io_context& io) : workSocket(io), resolver(io), timer(io) {}
+  StateObject(asio::io_context& io, uint64_t attempt) : workSocket(io), resolver(io), timer(io), attempt(attempt) {}
 
   std::array<char, SocketClient::MAX_READ> byteBuffer{};  // target of each receive
   FrameCutter receiveBuffer;                               // received bytes not yet taken as whole frames
@@ -33,6 +33,7 @@ class StateObject {
   asio::ip::tcp::resolver resolver;
   asio::steady_timer timer;  // the connect time-out
   bool timedOut = false;
+  const uint64_t attempt;  // which connect made it
   std::atomic<bool> closed{false};
   std::atomic<bool> connected{false};
 };
@@ -66,21 +67,27 @@ SocketClient::~SocketClient() {
 }
 
 void SocketClient::ConnectServer(const std::string& host, int32_t port) {
-  if (tryConnecting.exchange(true)) return;
+  uint64_t attempt;
+  {
+    std::lock_guard lock(postMutex_);
+    if (tryConnecting) return;
+    tryConnecting = true;
+    attempt = connecting_ = ++attempts_;
+  }
   serverHost = host;
   serverPort = port;
   // The old state first: once it is closed nothing more of it is posted, so emptying the queues
   // afterwards leaves no event of an earlier connection for Lua.
   CloseSocket(current, false);
   NetworkManager::CleanNetEvents();
-  auto st = std::make_shared<StateObject>(io_->context);
+  auto st = std::make_shared<StateObject>(io_->context, attempt);
   current = st;
   asio::post(io_->context, [this, st, host, port] { StartConnect(st, host, port); });
 }
 
 void SocketClient::StartConnect(const std::shared_ptr<StateObject>& st, const std::string& host, int32_t port) {
   if (st->closed) {
-    tryConnecting = false;
+    EndAttempt(st);
     return;
   }
   st->timer.expires_after(kConnectTimeout);
@@ -96,14 +103,14 @@ void SocketClient::StartConnect(const std::shared_ptr<StateObject>& st, const st
       host, std::to_string(port),
       [this, st, host](const std::error_code& ec, asio::ip::tcp::resolver::results_type endpoints) {
         if (st->closed) {
-          tryConnecting = false;
+          EndAttempt(st);
           return;
         }
         if (ec || endpoints.empty()) {
           const std::string why = st->timedOut ? "connect timed out" : ec ? ec.message() : "no address";
           Log::Warning("ConnectServer Err: {0}, StackTrace: {1}", why, "SocketClient.ConnectServer resolving " + host);
           st->timer.cancel();
-          tryConnecting = false;
+          EndAttempt(st);
           CloseSocket(st, true);
           return;
         }
@@ -114,7 +121,7 @@ void SocketClient::StartConnect(const std::shared_ptr<StateObject>& st, const st
 
 void SocketClient::Connected(const std::shared_ptr<StateObject>& st, const std::error_code& ec) {
   st->timer.cancel();
-  tryConnecting = false;
+  EndAttempt(st);
   if (st->closed) return;
   if (ec) {
     Log::Warning("ConnectCallback Err: {0}, StackTrace: {1}", st->timedOut ? std::string("connect timed out") : ec.message(),
@@ -203,6 +210,12 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
     std::lock_guard lock(postMutex_);
     if (state->closed.exchange(true)) return;
     state->connected = false;
+    // Closing the state of the connect under way ends that connect here: its completion finds
+    // the state closed, and the next connect may start at once.
+    if (tryConnecting && connecting_ == state->attempt) {
+      tryConnecting = false;
+      connecting_ = 0;
+    }
     if (dispatchEvent && !tryConnecting) NetworkManager::AddConnEvent(ConnEvent::Disconnected);
   }
   // The socket belongs to the I/O thread; closing it there cancels what is outstanding.
@@ -221,6 +234,13 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
     if (ec && ec != asio::error::not_connected)
       Log::Warning("CloseSocket Err: {0}, StackTrace: {1}", ec.message(), "SocketClient.CloseSocket");
   });
+}
+
+void SocketClient::EndAttempt(const std::shared_ptr<StateObject>& st) {
+  std::lock_guard lock(postMutex_);
+  if (connecting_ != st->attempt) return;  // ended by a close already; a later connect may run
+  tryConnecting = false;
+  connecting_ = 0;
 }
 
 void SocketClient::PostConnEvent(const std::shared_ptr<StateObject>& st, ConnEvent e) {

@@ -12,7 +12,9 @@
 // Connect: the host name is resolved on the I/O thread (never on the main thread), then each
 // resolved endpoint is tried, all within kConnectTimeout. A name that does not resolve, a refused
 // or timed-out connect all end in Disconnected; a connect closed by Close while it runs ends
-// silently. Connected sockets have no-delay on and linger 0 (closing resets the connection).
+// with Disconnected when the close dispatches its event, and it ends the attempt there: a connect
+// started after it runs at once, while the ended one's completion finds its state closed and
+// does nothing. Connected sockets have no-delay on and linger 0 (closing resets the connection).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,7 +45,7 @@ class SocketClient {
   SocketClient(const SocketClient&) = delete;
   SocketClient& operator=(const SocketClient&) = delete;
 
-  // Starts a connect and returns at once; ignored while a connect runs.
+  // Starts a connect and returns at once; ignored while a connect runs (a Close ends it).
   void ConnectServer(const std::string& host, int32_t port);
   // Connects again to the stored host and port; ignored while a connect runs.
   void Reconnect();
@@ -67,11 +69,15 @@ class SocketClient {
   void Received(const std::shared_ptr<StateObject>& st, const std::error_code& ec, size_t n);
   void StartSend(const std::shared_ptr<StateObject>& st);
   // Posts to the network manager unless the state is closed; the check and the post are one step.
+  // Clears tryConnecting when it still stands for st's connect (a close may have ended it).
+  void EndAttempt(const std::shared_ptr<StateObject>& st);
   void PostConnEvent(const std::shared_ptr<StateObject>& st, ConnEvent e);
   void PostMessage(const std::shared_ptr<StateObject>& st, Message&& m);
 
   ByteBuffer writer;  // every outgoing frame is composed here (main thread)
   std::mutex postMutex_;
+  // The connect that tryConnecting stands for (0: none), and the last one made; postMutex_.
+  uint64_t connecting_ = 0, attempts_ = 0;
   std::unique_ptr<Io> io_;
 };
 

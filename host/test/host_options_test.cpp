@@ -14,8 +14,8 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   o = ParseHostOptions({"--frames", "12", "--seconds", "1.5", "--fast", "--quiet", "--packaged", "a", "--data", "b",
                         "--log-level", "Warning", "--lua-api", "--debug", "--plain-lua", "--dev-lua", "lua",
                         "--game-server", "127.0.0.1:4000", "--gate", "http://127.0.0.1:4001", "--cdn",
-                        "https://127.0.0.1:4002", "--sdk-answer", "requestLogin=failure:40001", "--sdk-answer",
-                        "requestPay=duplicate"},
+                        "https://127.0.0.1:4002", "--ca-file", "ca.pem", "--sdk-answer", "requestLogin=failure:40001",
+                        "--sdk-answer", "requestPay=duplicate"},
                        "P", "D");
   EXPECT_EQ(*o.frames, 12);
   EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
@@ -27,6 +27,7 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(*o.gameServer, "127.0.0.1:4000");
   EXPECT_EQ(*o.gate, "http://127.0.0.1:4001");
   EXPECT_EQ(*o.cdn, "https://127.0.0.1:4002");
+  EXPECT_EQ(*o.caFile, "ca.pem");
   EXPECT_EQ(o.sdkAnswers, (std::vector<std::pair<std::string, std::string>>{{"requestLogin", "failure:40001"},
                                                                            {"requestPay", "duplicate"}}));
 }
@@ -35,8 +36,9 @@ TEST(HostOptions, BadArgumentsNameTheOption) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seconds", "1s"}, {"--bogus"}, {"--data"}, {"--dev-lua"},
       {"--game-server"}, {"--game-server", "localhost"}, {"--game-server", "host:"}, {"--game-server", ":80"},
-      {"--game-server", "host:x"}, {"--gate"}, {"--gate", "127.0.0.1:4001"}, {"--cdn", "ftp://x"}, {"--sdk-answer"},
-      {"--sdk-answer", "requestLogin"}, {"--sdk-answer", "noSuchMethod=success"}, {"--sdk-answer", "requestLogin=maybe"}};
+      {"--game-server", "host:x"}, {"--gate"}, {"--gate", "127.0.0.1:4001"}, {"--cdn", "ftp://x"}, {"--ca-file"},
+      {"--sdk-answer"}, {"--sdk-answer", "requestLogin"}, {"--sdk-answer", "noSuchMethod=success"},
+      {"--sdk-answer", "requestLogin=maybe"}};
   for (const auto& args : bad) {
     try {
       ParseHostOptions(args, "P", "D");

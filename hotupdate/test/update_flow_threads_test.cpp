@@ -17,6 +17,7 @@
 #include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
 #include "platform/net/WebRequest.h"
+#include "platform/ui/UIPackage.h"
 #include "platform/net/test/support/TestCertificates.h"
 #include "resources/test/support/BundleFixture.h"
 #include "sdk/InitSdk.h"
@@ -236,6 +237,41 @@ TEST_F(UpdateFlowTest, HotUpdateWithNothingToFetchStoresTheVersionAndRestarts) {
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
 }
 
+// A gate that keeps offering the installed version: with nothing to fetch, the game is entered
+// instead of installing the same version again and restarting on it, over and over.
+TEST_F(UpdateFlowTest, AnUpdateToTheInstalledVersionWithNothingToFetchEntersTheGame) {
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  for (const auto& [name, bytes] : v101) env_->Doc(name, bytes);
+  env_->Doc("version.txt", "1.0.1");
+  env_->Doc("transfered_version.txt", "1.0.0");
+  env_->Doc(kB + "version_list", Util::Zip(ListText(v101)));
+  ResMgr::SetFileSearchStrategy();
+  Engine::LogCapture log;
+  int entered = 0;
+  for (int type : {3, 2}) {
+    SCOPED_TRACE(type);
+    gate.SetDecision({{"UpdateType", type}, {"target", "1.0.1"}});
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return app.games > entered || app.finishes > 0; }));
+    Frames(10);
+    EXPECT_EQ(app.games, ++entered);
+    EXPECT_EQ(app.finishes, 0);
+    EXPECT_TRUE(GameVersion::DynamicFileVersion);
+  }
+  EXPECT_EQ(log.Count("installing version"), 0);
+  EXPECT_EQ(Doc("version.txt"), "1.0.1");
+  // The same version with a file that differs is still installed.
+  env_->Doc(kB + "ui/new", "damaged");
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.1"}});
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
+  EXPECT_EQ(Doc(kB + "ui/new"), v101.at(kB + "ui/new"));
+  EXPECT_EQ(app.games, entered);
+}
+
 TEST_F(UpdateFlowTest, ForceUpdateShowsTheUpdateAppAlertAndGoesNoFurther) {
   GateServer gate;
   CdnServer cdn(cdnDir);
@@ -351,6 +387,41 @@ TEST_F(UpdateFlowTest, AVersionListFailureAsksToRetryAndTheRetryFetchesIt) {
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
 }
 
+// A packaged UI package without a usable screen: the update goes on without one. The log says
+// why, and each retry alert is answered Retry (logged) instead of waiting for a tap nobody can
+// make: a list that failed once is fetched again, and a gate failing past its retries is asked
+// again.
+TEST_F(UpdateFlowTest, WithoutALoadingScreenEachRetryAlertIsAnsweredRetry) {
+  ASSERT_TRUE(UIPackage::UIPackage::AddPackageFromDescription(R"({"name":"HotUpdate","id":"broken","items":[]})"));
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  const std::string list = "1.0/" + kB + "version_list.1.0.1";
+  cdn.SetFault(Fault::NotFound, list, 1);
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.1"}});
+  Engine::LogCapture log;
+  GameVersion::CheckUpdate();
+  EXPECT_FALSE(HULoading::IsOpen());
+  EXPECT_EQ(log.Count("HULoading: no loading screen is shown: the package HotUpdate has no usable screen component",
+                      Engine::LogType::Error),
+            1);
+  ASSERT_TRUE(Until([&] { return app.finishes == 1; }));
+  EXPECT_EQ(cdn.Hits(list), 2);
+  EXPECT_EQ(log.Count("AlertRetry without a loading screen, answered Retry: Get remote version list failed"), 1);
+  EXPECT_EQ(Doc("version.txt"), "1.0.1");
+
+  // The gate down: after its 60 retries the alert is answered, and a new series reaches it.
+  gate.SetFault(Fault::BadGateway);
+  GameVersion::ResetForTests();
+  GameVersion::CheckUpdate();
+  ASSERT_TRUE(Until([&] { return GameVersion::CheckCount() > GameVersion::MaxRetryCount + 1; }, 20000));
+  EXPECT_EQ(log.Count("AlertRetry without a loading screen, answered Retry: gateway_error1"), 1);
+  gate.SetFault(Fault::None);
+  gate.SetDecision({{"UpdateType", 0}, {"target", "1.0.1"}});
+  ASSERT_TRUE(Until([&] { return app.games == 1; }));
+}
+
 TEST_F(UpdateFlowTest, ProductionRotatesGatesAndCdnsAndTakesNothingOverPlainHttp) {
   const std::string certDir = env_->root + "/certs";
   fs::create_directories(certDir);
@@ -413,6 +484,42 @@ TEST_F(UpdateFlowTest, PreDownloadWhilePlayingThenInstalledAtTheNextStart) {
   EXPECT_EQ(Doc("version.txt"), "1.0.1");
   EXPECT_FALSE(DocHas("PreHotUpdate"));
   EXPECT_EQ(StepCount("transfer_pre_hotupdate_resource_file_end"), 1);
+}
+
+// A file missing from the CDN while the game runs: a background download (the pre-download and
+// the pre-release) gives up after a few jobs, says so once, and the next start tries again.
+TEST_F(UpdateFlowTest, ABackgroundDownloadOfAMissingFileGivesUpUntilTheNextStart) {
+  const std::string missing = FilePath("1.0.1", kB + "ui/new", v101.at(kB + "ui/new"));
+  const nlohmann::json decisions[] = {{{"UpdateType", 2}, {"target", "1.0.1"}},
+                                      {{"UpdateType", 0}, {"target", "1.0.0"}, {"preDownload", "1.0.1"}}};
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  Serve("1.0.1", v101);
+  cdn.SetFault(Fault::NotFound, missing);
+  for (const auto& decision : decisions) {
+    SCOPED_TRACE(decision.dump());
+    gate.SetDecision(decision);
+    Engine::LogCapture log;
+    app.games = 0;
+    const int before = cdn.Hits(missing);
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return app.games == 1; }));
+    ASSERT_TRUE(Until([&] { return log.Count("the background download gives up") == 1; }))
+        << cdn.Hits(missing) - before << " requests of the missing file";
+    const int hits = cdn.Hits(missing);
+    EXPECT_GT(hits, before);
+    Frames(1200);  // two minutes of play
+    EXPECT_EQ(cdn.Hits(missing), hits);
+    EXPECT_EQ(log.Count("the background download gives up"), 1);
+    EXPECT_FALSE(fs::exists(PreReleaseDownloader::VersionListPath())) << "an incomplete pre-release is not marked whole";
+    EXPECT_EQ(Doc("version.txt"), "1.0.0\n");
+    // The next start tries again.
+    app.host->StopAllCoroutines();
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return cdn.Hits(missing) > hits; }));
+    app.host->StopAllCoroutines();
+  }
 }
 
 TEST_F(UpdateFlowTest, APreReleaseFetchedWhilePlayingIsMovedIntoPlaceByTheHotUpdate) {
@@ -495,6 +602,35 @@ TEST_F(UpdateFlowTest, AFailedPreReleaseTransferAsksToRetryThenFallsBackToTheDow
   ASSERT_TRUE(Until([&] { return app.finishes == 1; })) << HULoading::AlertContent();
   EXPECT_EQ(cdn.Hits(FilePath("1.0.1", kB + "ui/new", v101.at(kB + "ui/new"))), 1);
   EXPECT_EQ(Doc(kB + "ui/new"), v101.at(kB + "ui/new"));
+}
+
+// A list that names the staging folder among its files would delete it mid-install; it is
+// refused, so neither this start nor the next records the version.
+TEST_F(UpdateFlowTest, AListNamingTheStagingFolderInstallsNothing) {
+  GateServer gate;
+  CdnServer cdn(cdnDir);
+  Develop(gate, cdn);
+  const Files hostile = {{kB + "aaa", "a"}, {StagedUpdate::DirName, "s"}, {kB + "zzz", "z"}};
+  Serve("1.0.2", hostile);
+  gate.SetDecision({{"UpdateType", 3}, {"target", "1.0.2"}});
+  Engine::LogCapture log;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    app.host->StopAllCoroutines();
+    HULoading::ResetForTests();
+    alerts.clear();
+    GameVersion::CheckUpdate();
+    ASSERT_TRUE(Until([&] { return !alerts.empty() || app.finishes > 0; }));
+    Frames(10);
+    EXPECT_EQ(app.finishes, 0);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_NE(alerts[0].find("refused"), std::string::npos) << alerts[0];
+    EXPECT_EQ(Doc("version.txt"), "1.0.0\n");
+    EXPECT_FALSE(DocHas(kB + "zzz"));
+    EXPECT_FALSE(DocHas(kB + "aaa"));
+    EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
+  }
+  EXPECT_EQ(log.Count("installing version 1.0.2"), 0);
 }
 
 TEST_F(UpdateFlowTest, AKilledDownloadLeavesTheInstalledVersionWhole) {

@@ -255,6 +255,91 @@ TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAny
   EXPECT_EQ(GameVersion::LocalVersion.String, "1.5.0");
 }
 
+// An install never records a version over files that do not hold what its list says: a listed
+// name must be staged or already installed right (an earlier roll moved it), and what moved is
+// checked before "version.txt" changes. A failure leaves the journal and the old version.
+TEST_F(UpdatePartsTest, AnInstallRecordsTheVersionOnlyWhenEveryListedFileHoldsItsMd5) {
+  const std::string a = kB + "a", b = kB + "b";
+  const std::string list = Entry(a, "new a") + Entry(b, "new b");
+  const std::string staging = std::string(StagedUpdate::DirName) + "/";
+  const auto read = [&](const std::string& rel) { return TestSupport::ReadRaw(env.doc + "/" + rel); };
+  struct Case {
+    const char* what;
+    std::string stagedA, stagedB, installedB;  // "" for no file
+    bool installs;
+  } cases[] = {
+      {"b neither staged nor installed", "new a", "", "", false},
+      {"b installed with another MD5", "new a", "", "old b", false},
+      {"a staged with another MD5", "bad a", "new b", "", false},
+      {"b installed by an earlier roll", "new a", "", "new b", true},
+      {"both staged", "new a", "new b", "old b", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StagedUpdate::Discard();
+    env.Doc("version.txt", "1.0.0");
+    env.Doc(a, "old a");
+    fs::remove(env.doc + "/" + b);
+    if (!c.installedB.empty()) env.Doc(b, c.installedB);
+    if (!c.stagedA.empty()) env.Doc(staging + a, c.stagedA);
+    if (!c.stagedB.empty()) env.Doc(staging + b, c.stagedB);
+    if (c.installs) {
+      EXPECT_NO_THROW(StagedUpdate::Install("1.0.9", list, {a, b}));
+      EXPECT_EQ(read("version.txt"), "1.0.9");
+      EXPECT_EQ(read(a), "new a");
+      EXPECT_EQ(read(b), "new b");
+      EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
+      continue;
+    }
+    EXPECT_THROW(StagedUpdate::Install("1.0.9", list, {a, b}), std::exception);
+    EXPECT_EQ(read("version.txt"), "1.0.0");
+    EXPECT_FALSE(fs::exists(env.doc + "/" + kB + "version_list"));
+    EXPECT_TRUE(fs::exists(StagedUpdate::JournalPath()));
+    // The next start cannot finish it either, and says so.
+    EXPECT_THROW(StagedUpdate::RollForward(), std::exception);
+    EXPECT_EQ(read("version.txt"), "1.0.0");
+  }
+  // Once the missing file is staged, the next start finishes the install.
+  StagedUpdate::Discard();
+  env.Doc(a, "old a");
+  fs::remove(env.doc + "/" + b);
+  env.Doc(staging + a, "new a");
+  EXPECT_THROW(StagedUpdate::Install("1.0.9", list, {a, b}), std::exception);
+  env.Doc(staging + b, "new b");
+  EXPECT_TRUE(StagedUpdate::RollForward());
+  EXPECT_EQ(read("version.txt"), "1.0.9");
+  EXPECT_EQ(read(b), "new b");
+  // A staged name the list does not hold has no MD5 to check: refused before any journal.
+  env.Doc("version.txt", "1.0.0");
+  env.Doc(staging + kB + "c", "c");
+  EXPECT_THROW(StagedUpdate::Install("1.1.0", list, {kB + "c"}), std::exception);
+  EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
+  EXPECT_EQ(read("version.txt"), "1.0.0");
+}
+
+// Names of the update's own files and folders would let a list overwrite or delete the update's
+// state mid-install: such a list is refused whole, like one with "..".
+TEST_F(UpdatePartsTest, AListNamingTheUpdatesOwnFilesIsRefusedWhole) {
+  const std::string fine = Entry(kB + "aaa", "a");
+  const std::string refused[] = {"HotUpdateStaging", "HotUpdateStaging/x", "hotupdate_install.json", "PreHotUpdate",
+                                 "PreHotUpdate/" + kB + "x", "PreReleaseUpdate/y", "version.txt",
+                                 "transfered_version.txt", kB + "version_list"};
+  for (const auto& name : refused) {
+    SCOPED_TRACE(name);
+    const auto entries = FileVersionList::ParseVersionListText(fine + Entry(name, "x"), "");
+    EXPECT_NE(FileVersionList::Problem(entries).find(name), std::string::npos) << FileVersionList::Problem(entries);
+    env.Doc(std::string(StagedUpdate::DirName) + "/" + kB + "aaa", "a");
+    EXPECT_THROW(StagedUpdate::Install("1.0.2", fine + Entry(name, "x"), {kB + "aaa"}), std::exception);
+    EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
+    EXPECT_TRUE(fs::exists(StagedUpdate::Dir() + kB + "aaa"));
+  }
+  for (const std::string name : {std::string("HotUpdateStagingX"), kB + "version_list2", kB + "version.txt",
+                                  std::string("x/PreHotUpdate/y")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FileVersionList::Problem(FileVersionList::ParseVersionListText(fine + Entry(name, "x"), "")), "");
+  }
+}
+
 TEST_F(UpdatePartsTest, PlainHttpIsAcceptedOnlyInTheDevelopStage) {
   EXPECT_TRUE(FileVersionList::IsAcceptedSource("http://cdn/x"));
   EXPECT_TRUE(FileVersionList::IsAcceptedSource("https://cdn/x"));

@@ -199,30 +199,86 @@ TEST_F(NetworkManagerTest, FailedConnectsEndInConnectFailed) {
   EXPECT_EQ(log.Count("ConnectServer Err: ", Engine::LogType::Warning), 1);  // the name that does not resolve
 }
 
-TEST_F(NetworkManagerTest, AConnectNobodyAnswersTimesOut) {
-  // A listener that never accepts, its queue filled: the system drops further handshakes.
-  asio::io_context io;
-  asio::ip::tcp::acceptor silent(io);
-  silent.open(asio::ip::tcp::v4());
-  silent.bind(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  silent.listen(0);
-  std::vector<int> fillers;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(silent.local_endpoint().port());
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i < 8; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);  // in progress or done
-    fillers.push_back(fd);
+// A listener that never accepts, its queue filled: the system drops further handshakes, so a
+// connect to it stays pending until its time-out.
+class SilentListener {
+ public:
+  SilentListener() : silent(io) {
+    silent.open(asio::ip::tcp::v4());
+    silent.bind(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    silent.listen(0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);  // in progress or done
+      fillers.push_back(fd);
+    }
   }
+  ~SilentListener() {
+    for (int fd : fillers) ::close(fd);
+  }
+  uint16_t Port() const { return silent.local_endpoint().port(); }
+
+ private:
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent;
+  std::vector<int> fillers;
+};
+
+TEST_F(NetworkManagerTest, AConnectNobodyAnswersTimesOut) {
+  SilentListener silent;
   const auto start = std::chrono::steady_clock::now();
-  net->ConnectServer("127.0.0.1", silent.local_endpoint().port());
+  net->ConnectServer("127.0.0.1", silent.Port());
   ASSERT_TRUE(CallsReach(1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, SocketClient::kConnectTimeout - std::chrono::milliseconds(100));
   EXPECT_EQ(Calls(), std::vector<std::string>{"disconnect"});
   EXPECT_EQ(log.Count("ConnectCallback Err: connect timed out", Engine::LogType::Warning), 1);
-  for (int fd : fillers) ::close(fd);
+}
+
+// "Tap to reconnect" while a connect hangs: Close ends the attempt, so Lua hears the disconnect
+// at once, and a connect made right after it runs; the ended attempt is never heard of again.
+TEST_F(NetworkManagerTest, CloseEndsAPendingConnectAndTheNextConnectRuns) {
+  SilentListener silent;
+  GameServer good;
+  const auto FramesFor = [&](std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    FramesUntil([&] { return std::chrono::steady_clock::now() >= end; });
+  };
+  // Close alone.
+  net->ConnectServer("127.0.0.1", silent.Port());
+  FramesFor(std::chrono::milliseconds(200));
+  const auto closed = std::chrono::steady_clock::now();
+  net->Close();
+  ASSERT_TRUE(CallsReach(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(2));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"disconnect"});
+  EXPECT_FALSE(net->socketClient().tryConnecting);
+
+  // Close, then a connect to a good server in the same call.
+  lua->DoString("calls = {}");
+  const auto started = std::chrono::steady_clock::now();
+  net->ConnectServer("127.0.0.1", silent.Port());
+  FramesFor(std::chrono::milliseconds(200));
+  lua->DoString(R"(
+    local N = Halvorn.NetworkManager.Instance
+    N:Close()
+    N:ConnectServer("127.0.0.1", )" + std::to_string(good.Port()) + R"()
+  )");
+  ASSERT_TRUE(CallsReach(1));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"connect"});
+  EXPECT_EQ(good.Accepted(), 1);
+  EXPECT_EQ(net->socketClient().serverPort, good.Port());
+  // Past the first attempt's time-out: nothing of it reaches Lua, the good connection stays.
+  FramesFor(std::chrono::duration_cast<std::chrono::milliseconds>(SocketClient::kConnectTimeout + std::chrono::milliseconds(500) -
+                                                                  (std::chrono::steady_clock::now() - started)));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"connect"});
+  EXPECT_TRUE(net->IsConnected());
+  net->SendMessage("still", "echo", 4);
+  ASSERT_TRUE(CallsReach(2));
+  EXPECT_EQ(Calls()[1], "echo p1 r4 still");
 }
 
 TEST_F(NetworkManagerTest, ServerClosingPostsOneDisconnect) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/net/test/support/TestCertificates.h"
 #include "tools/devserver/test/ChildProcess.h"
 #include "tools/devserver/test/SampleVersions.h"
 
@@ -100,6 +104,71 @@ TEST(HotUpdateRoad, TheSampleUpdatesToTheNextVersionAndASecondStartFetchesNothin
   EXPECT_EQ(second.find("GetLocalVersion: 1.0.0"), std::string::npos) << second;
   EXPECT_EQ(Installed(data), before) << "the second start changed what was installed\n" << second;
   EXPECT_EQ(second.find("[exception]"), std::string::npos) << second;
+}
+
+// Outside the Develop stage lists and files come only over HTTPS, checked against the authority
+// the host is given with --ca-file: the sample in stage Production updates from the devserver's
+// HTTPS gate and CDN. Against a certificate that authority did not sign, or with a plain-http
+// CDN, nothing is installed and the retry alert is shown.
+TEST(HotUpdateRoad, ProductionUpdatesOverHttpsCheckedAgainstTheGivenAuthority) {
+  const std::string next = NextVersion();
+  const fs::path root = FreshFolder("https");
+  for (const char* folder : {"certs", "stranger"}) fs::create_directories(root / folder);
+  ChildProcess server(HALVORN_DEVSERVER, {"--game", "--gate-https", (root / "certs").string(), "--update-to", next,
+                                          "--cdn", HALVORN_SAMPLE_CDN});
+  ASSERT_TRUE(server.WaitFor("\ncdn-https ", std::chrono::seconds(20))) << server.Output();
+  std::smatch m;
+  const std::string lines = server.Output();
+  ASSERT_TRUE(std::regex_search(
+      lines, m, std::regex("game-server (\\S+)\ngate-https (\\S+)\nca (\\S+)\ncdn (\\S+)\ncdn-https (\\S+)\n")))
+      << lines;
+  const std::string game = m[1], gate = m[2], ca = m[3], plainCdn = m[4], cdn = m[5];
+  const std::string strangerCa = NetTest::TestCertificates::Make((root / "stranger").string()).caFile;
+
+  // The sample's packaged files in stage Production, with no backups to rotate to.
+  const fs::path packaged = root / "packaged";
+  fs::copy(HALVORN_SAMPLE_PACKAGED, packaged, fs::copy_options::recursive);
+  std::ofstream(packaged / "stage", std::ios::trunc) << "Production";
+  auto config = nlohmann::json::parse(Util::GetFileBytes((packaged / "config.json").string()));
+  config["Production"] = config["Develop"];
+  config["Production"]["BackupGates"] = nlohmann::json::array();
+  config["Production"]["BackupHotupdates"] = nlohmann::json::array();
+  std::ofstream(packaged / "config.json", std::ios::trunc) << config.dump();
+
+  struct Case {
+    const char* what;
+    std::string caFile, cdnUrl;
+    bool installs;
+    const char* alert;  // in the alert line when nothing installs
+  } cases[] = {
+      {"the test authority", ca, cdn, true, ""},
+      {"an authority that did not sign the certificate", strangerCa, cdn, false, "Request: Update Info failed"},
+      {"a plain-http CDN", ca, plainCdn, false, "only come over HTTPS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = root / ("data-" + std::to_string(&c - cases));
+    ChildProcess app(HALVORN_APP, {"--fast", "--seconds", c.installs ? "120" : "20", "--packaged", packaged.string(),
+                                   "--data", data.string(), "--game-server", game, "--gate", gate, "--cdn", c.cdnUrl,
+                                   "--ca-file", c.caFile});
+    app.Wait();
+    const std::string out = app.Output();
+    if (c.installs) {
+      EXPECT_EQ(ReadTrimmed(data / "version.txt"), next) << out;
+      EXPECT_EQ(FilesNotOnTheNextVersion(data), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_NE(ReadTrimmed(data / "version.txt"), next) << out;
+    EXPECT_FALSE(fs::exists(data / "Bundles/Android/version_list")) << out;
+    // An alert with the text and the Retry button; its text may take two lines.
+    bool alerted = false;
+    for (size_t at = out.find("\nalert "); at != std::string::npos && !alerted; at = out.find("\nalert ", at + 1)) {
+      const size_t retry = out.find("[Retry]", at);
+      alerted = retry != std::string::npos && out.substr(at, retry - at).find(c.alert) != std::string::npos;
+    }
+    EXPECT_TRUE(alerted) << out;
+    EXPECT_EQ(out.find("Entering the game"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
