@@ -4,6 +4,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/BoundedJson.h"
+
 namespace Halvorn {
 
 namespace {
@@ -73,7 +75,7 @@ bool Redaction::IsCredentialKey(std::string_view name) {
 
 std::string Redaction::Text(const std::string& text) {
   if (text.empty()) return text;
-  auto j = Json::parse(text, nullptr, false);
+  auto j = Engine::BoundedJson::Parse<Json>(text);
   if (!j.is_discarded() && (j.is_object() || j.is_array())) {
     MaskJson(j);
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -93,7 +95,7 @@ std::string Redaction::Url(const std::string& url) {
 
 std::string Redaction::Params(const std::string& params) {
   if (params.empty()) return params;
-  auto j = Json::parse(params, nullptr, false);
+  auto j = Engine::BoundedJson::Parse<Json>(params);
   if (!j.is_discarded() && (j.is_object() || j.is_array())) return Text(params);
   if (params.find('=') == std::string::npos && params.find(':') != std::string::npos &&
       params.find("://") == std::string::npos)

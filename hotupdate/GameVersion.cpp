@@ -21,6 +21,7 @@
 #include "hotupdate/PreReleaseDownloader.h"
 #include "hotupdate/StagedUpdate.h"
 #include "net/NetworkManager.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/KResourceModule.h"
@@ -253,15 +254,20 @@ void GameVersion::requestUpdateInfo(std::function<void(const std::string&, int64
 }
 
 std::string GameVersion::ApplyAnswer(const std::string& text) {
-  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json answer = Engine::BoundedJson::Parse(text);
   if (answer.is_discarded()) {
     Log::Error("Json Deserialize Failed {0}", text);
     return "Json Deserialize Failed";
   }
   // Every member is checked before any is applied: a wrong answer changes nothing.
-  const auto member = [&](const char* key) { return answer.is_object() && answer.contains(key) ? answer[key] : nlohmann::json(); };
-  const nlohmann::json white = member("isWhiteDevice"), type = member("UpdateType"), target = member("target"),
-                       pre = member("preDownload"), country = member("country");
+  static const nlohmann::json none;
+  const auto member = [&](const char* key) -> const nlohmann::json& {
+    if (!answer.is_object()) return none;
+    auto it = answer.find(key);
+    return it == answer.end() ? none : *it;
+  };
+  const nlohmann::json &white = member("isWhiteDevice"), &type = member("UpdateType"), &target = member("target"),
+                       &pre = member("preDownload"), &country = member("country");
   std::string why;
   if (!answer.is_object()) why = "the answer is not an object";
   else if (!white.is_null() && !white.is_boolean()) why = "\"isWhiteDevice\" is not a boolean";

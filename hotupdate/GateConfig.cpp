@@ -7,6 +7,7 @@
 #include "core/ValueText.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/HostConfig.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
@@ -45,7 +46,7 @@ std::vector<std::string> Texts(const nlohmann::json& node) {
 std::vector<std::string> BackupList(const char* configKey, bool (*tryOverride)(nlohmann::json&)) {
   nlohmann::json list;
   if (tryOverride(list)) return Texts(list);
-  const nlohmann::json config = GateConfig::Config();
+  const nlohmann::json& config = GateConfig::Config();
   return config.is_object() && config.contains(configKey) ? Texts(config[configKey]) : std::vector<std::string>{};
 }
 
@@ -60,7 +61,7 @@ const nlohmann::json& GateConfig::LoadFromJson() {
       Stage = std::string(text);
     }
     const std::string text = ResMgr::LoadInAppFileBytes("config.json");
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = Engine::BoundedJson::Parse(text);
     if (parsed.is_discarded() || !parsed.is_object())
       throw std::runtime_error("config.json is missing or is not a JSON object");
     ins = std::move(parsed);
@@ -68,10 +69,11 @@ const nlohmann::json& GateConfig::LoadFromJson() {
   return *ins;
 }
 
-nlohmann::json GateConfig::Config() {
+const nlohmann::json& GateConfig::Config() {
+  static const nlohmann::json none;
   const auto& doc = LoadFromJson();
   auto it = doc.find(Stage);
-  return it == doc.end() ? nlohmann::json() : *it;
+  return it == doc.end() ? none : *it;
 }
 
 std::optional<std::string> GateConfig::GetValue(const std::string& key) {
@@ -87,7 +89,7 @@ std::string GateConfig::GetStage() {
 }
 
 std::vector<std::string> GateConfig::Hosts() {
-  const nlohmann::json config = Config();
+  const nlohmann::json& config = Config();
   return config.is_object() && config.contains("BackupGates") ? Texts(config["BackupGates"]) : std::vector<std::string>{};
 }
 

@@ -37,7 +37,8 @@ class GateConfig {
   // Loads "stage" and "config.json" from the app package once (while `ins` is absent). A missing
   // or broken "config.json" is an error (std::runtime_error): there is no fallback for it.
   static const nlohmann::json& LoadFromJson();
-  static nlohmann::json Config();
+  // The stage's section of "config.json" (null when it has none), valid until `ins` changes.
+  static const nlohmann::json& Config();
   static std::optional<std::string> GetValue(const std::string& key);
   // A value of the stage's configuration set at run time (the host's development addresses); it
   // wins over config.json until the process ends.

@@ -3,6 +3,7 @@
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HostConfig.h"
 #include "hotupdate/HotUpdateLua.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/lua/Class.h"
 
 namespace Halvorn {
@@ -24,7 +25,7 @@ void RegisterGateConfigLua() {
       .StaticProperty("ins", [] { return G::ins ? Dump(*G::ins) : Text(); },
                       [](Text text) {
                         if (!text) return G::ins.reset();
-                        G::ins = nlohmann::json::parse(*text);
+                        G::ins = Engine::BoundedJson::ParseOrThrow(*text);
                       })
       .StaticMethod("LoadFromJson", [] { return G::LoadFromJson().dump(); })
       .StaticMethod("Config", [] { return Dump(G::Config()); })

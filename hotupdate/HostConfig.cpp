@@ -4,6 +4,7 @@
 #include "core/Util.h"
 #include "hotupdate/GateConfig.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/ResMgr.h"
@@ -72,7 +73,7 @@ bool HostConfig::LoadHostConfig() {
     asset.reset();
   }
   nlohmann::json parsed;
-  if (asset && !asset->text().empty()) parsed = nlohmann::json::parse(asset->text(), nullptr, false);
+  if (asset && !asset->text().empty()) parsed = Engine::BoundedJson::Parse(asset->text());
   if (!parsed.is_array()) {
     Log::Error("Load host_config.json error.");
     return false;

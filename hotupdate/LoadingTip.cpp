@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Util.h"
+#include "platform/engine/BoundedJson.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 
@@ -35,7 +36,7 @@ std::string LoadingTip::GetUserLanguage() {
 }
 
 std::optional<std::vector<LoadingTip::Row>> LoadingTip::ReadJson(const std::string& content) {
-  auto json = nlohmann::json::parse(content, nullptr, false);
+  auto json = Engine::BoundedJson::Parse(content);
   if (!json.is_array()) return std::nullopt;
   std::vector<Row> rows;
   for (const auto& element : json) {

@@ -12,6 +12,7 @@
 #include "core/Util.h"
 #include "hotupdate/FileVersionList.h"
 #include "hotupdate/Version.h"
+#include "platform/engine/BoundedJson.h"
 #include "resources/KResourceModule.h"
 
 namespace Halvorn {
@@ -80,7 +81,7 @@ bool StagedUpdate::RollForward() {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
   nlohmann::json journal;
-  if (fs::file_size(path, ec) <= kMaxJournalBytes) journal = nlohmann::json::parse(Util::GetFileBytes(path), nullptr, false);
+  if (fs::file_size(path, ec) <= kMaxJournalBytes) journal = Engine::BoundedJson::Parse(Util::GetFileBytes(path));
   bool readable = journal.is_object() && journal["version"].is_string() && journal["list"].is_string() &&
                   journal["files"].is_array();
   std::vector<std::string> names;

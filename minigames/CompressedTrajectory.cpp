@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/BoundedJson.h"
+
 namespace {
 
 // Half to even, as the file format rounds; the product is taken in single precision first.
@@ -130,7 +132,7 @@ std::string CompressedTrajectory::ToJson() const {
 }
 
 std::optional<CompressedTrajectory> CompressedTrajectory::FromJson(const std::string& text, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = Engine::BoundedJson::Parse(text);
   if (j.is_discarded()) {
     error = "the text is not JSON";
     return std::nullopt;

@@ -23,8 +23,10 @@ uint16_t ReadUInt16At(std::string_view d, size_t at) {
 void DecodePacket(std::string_view packet, const std::function<void(Message&&)>& post) {
   if (packet.size() < 4) throw FrameError("frame too short for its packet id");
   const int32_t packetId = ReadInt32At(packet, 0);
-  size_t pos = 4;
+  size_t pos = 4, records = 0;
   while (pos < packet.size()) {
+    if (++records > FrameCodec::kMaxRecordsPerFrame)
+      throw FrameError("more than " + std::to_string(FrameCodec::kMaxRecordsPerFrame) + " records in one frame");
     if (packet.size() - pos < 4) throw FrameError("record too short for its length");
     const int32_t length = ReadInt32At(packet, pos);
     pos += 4;

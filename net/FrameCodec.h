@@ -8,8 +8,8 @@
 //                   int32 length R, int32 request id, uint16 n, n bytes of name, R - 6 - n of body.
 //
 // Decoding is bounded: a frame longer than kMaxFrameLength or a payload that inflates beyond
-// kMaxInflatedLength is refused before it is allocated, and every field must lie inside its
-// record and packet. A bad frame raises FrameError after the records before it were posted.
+// kMaxInflatedLength is refused before it is allocated, a packet may hold at most
+// kMaxRecordsPerFrame records, and every field must lie inside its record and packet. A bad frame raises FrameError after the records before it were posted.
 // Every call makes its own buffers, so decoders on different threads do not meet.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,8 @@ class FrameCodec {
  public:
   static constexpr int32_t kMaxFrameLength = 16 << 20;
   static constexpr size_t kMaxInflatedLength = size_t{64} << 20;
+  // Records one frame may carry; minimal records of a full payload would be millions of messages.
+  static constexpr size_t kMaxRecordsPerFrame = 65536;
 
   // Composes one outgoing frame in `buffer` (emptied first) and returns a copy of its bytes.
   static std::string Encode(ByteBuffer& buffer, std::string_view body, std::string_view name, int32_t reqId);

@@ -1,6 +1,7 @@
 #pragma once
 // One decoded server record. Made on the receive thread and handed to the main thread unchanged,
 // so it is read there without a lock.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,5 +18,8 @@ class Message {
   int32_t ReqId = 0;
   std::string Data;  // the body, for Lua to decode
 };
+
+// What a message holds while it waits in a queue.
+inline size_t QueuedBytes(const Message& m) { return sizeof(Message) + m.MsgName.size() + m.Data.size(); }
 
 }  // namespace Halvorn

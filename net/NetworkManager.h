@@ -31,6 +31,9 @@ class NetworkManager : public Engine::Component {
   static inline Engine::Ref<NetworkManager> Instance;
 
   static inline ConcurrentQueue<Message> mEvents;
+  // Bytes of received messages that may wait for the main thread; a frame that would pass it is
+  // a frame error and closes the connection.
+  static constexpr size_t kMaxQueuedBytes = size_t{128} << 20;
   static inline ConcurrentQueue<ConnEvent> mConnEvents;
   // When false, received payloads go through the native transform before anything else.
   static inline std::atomic<bool> NoEncrypt{true};

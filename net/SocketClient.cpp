@@ -250,7 +250,10 @@ void SocketClient::PostConnEvent(const std::shared_ptr<StateObject>& st, ConnEve
 
 void SocketClient::PostMessage(const std::shared_ptr<StateObject>& st, Message&& m) {
   std::lock_guard lock(postMutex_);
-  if (!st->closed) NetworkManager::mEvents.Enqueue(std::move(m));
+  // Past the queue's bound the frame is refused like any bad frame: the connection closes.
+  if (!st->closed && !NetworkManager::mEvents.TryEnqueue(std::move(m), NetworkManager::kMaxQueuedBytes))
+    throw FrameError("the received messages waiting for the main thread would pass " +
+                     std::to_string(NetworkManager::kMaxQueuedBytes) + " bytes");
 }
 
 }  // namespace Halvorn

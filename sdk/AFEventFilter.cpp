@@ -1,7 +1,7 @@
 #include "sdk/AFEventFilter.h"
 
 #include "core/Redaction.h"
-
+#include "platform/engine/BoundedJson.h"
 #include "sdk/InitSdk.h"
 
 namespace halvornsdk {
@@ -102,7 +102,7 @@ std::string AFEventFilter::Process(const std::string& eventName, const std::stri
   AFJson obj = AFJson::object();
   if (!extraParams.empty() && extraParams.find('{') != std::string::npos &&
       extraParams.find('}') != std::string::npos) {
-    auto parsed = AFJson::parse(extraParams, nullptr, false);
+    auto parsed = Engine::BoundedJson::Parse<AFJson>(extraParams);
     if (parsed.is_object())
       obj = std::move(parsed);
     else

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "luaenv/XLuaEvent.h"
+#include "platform/engine/BoundedJson.h"
 #include "resources/ResMgr.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
@@ -170,7 +171,7 @@ void HVCustomServiceModule::OnRemoteNotification(const std::string&) {
 }
 
 void HVCustomServiceModule::OnSetUnreadMessageCount(const std::string& answer) {
-  auto j = nlohmann::json::parse(answer, nullptr, false);
+  auto j = Engine::BoundedJson::Parse(answer);
   if (j.is_discarded() || !j.is_object() || !j.contains("data") || !j["data"].is_object()) {
     Halvorn::Log::Warning("HVCustomServiceModule: unread count answer dropped, not a JSON object with data");
     return;

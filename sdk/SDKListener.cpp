@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "luaenv/XLuaEvent.h"
+#include "platform/engine/BoundedJson.h"
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvEvent.h"
 #include "sdk/HalvSDKEvent.h"
@@ -31,7 +32,7 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 // The answer with "statusCode" set to `code`.
 std::string WithStatus(const std::string& result, const char* code) {
-  Json j = Json::parse(result, nullptr, false);
+  Json j = Engine::BoundedJson::Parse<Json>(result);
   if (j.is_discarded() || !j.is_object()) j = Json::object();
   j["statusCode"] = code;
   return Dump(j);
@@ -127,7 +128,7 @@ void SDKListener::Start() { InitSdk::InitHalvornSDK(); }
 
 void SDKListener::HalvNativeBack(const std::string& result) {
   InitSdk::DebugLog("SDKListener: answer received");
-  const Json j = Json::parse(result, nullptr, false);
+  const Json j = Engine::BoundedJson::Parse<Json>(result);
   if (j.is_discarded() || !j.is_object()) {
     Halvorn::Log::Warning("SDKListener: answer dropped, not a JSON object");
     return;
@@ -183,7 +184,7 @@ void SDKListener::SideEffect(const std::string& what, const std::function<void()
 }
 
 bool SDKListener::FirstDelivery(const std::string& result) {
-  const Json j = Json::parse(result, nullptr, false);
+  const Json j = Engine::BoundedJson::Parse<Json>(result);
   std::string key;
   if (j.is_object()) {
     if (auto data = j.find("data"); data != j.end() && data->is_object()) {
@@ -244,7 +245,7 @@ void SDKListener::CS_onHalvQueryPublishCenterGoodsFailed(const std::string& resu
 }
 
 void SDKListener::CS_fireBaseToken(const std::string& result) {
-  InitSdk::OnFirebaseToken(Text(Json::parse(result, nullptr, false), "data"));
+  InitSdk::OnFirebaseToken(Text(Engine::BoundedJson::Parse<Json>(result), "data"));
 }
 
 void SDKListener::CS_onRewardLoadStateChanged(const std::string& result) { Raise("onRewardLoadStateChanged", result); }
@@ -263,13 +264,13 @@ void SDKListener::CS_deleteResult(const std::string& result) { Raise("deleteResu
 void SDKListener::CS_onNetDiagnoFinished(const std::string& result) { InitSdk::OnNetDiagnoFinished(result); }
 
 void SDKListener::CS_onHalvReceiveIDFA(const std::string& result) {
-  InitSdk::_iOSIDFA = Text(Json::parse(result, nullptr, false), "idfa");
+  InitSdk::_iOSIDFA = Text(Engine::BoundedJson::Parse<Json>(result), "idfa");
 }
 
 void SDKListener::CS_onDmaAuthResult(const std::string& result) { Raise("OnDmaAuthResult", result); }
 
 void SDKListener::CS_onStorefrontInfo(const std::string& result) {
-  InitSdk::OnStorefrontInfo(Text(Json::parse(result, nullptr, false), "countryCode"));
+  InitSdk::OnStorefrontInfo(Text(Engine::BoundedJson::Parse<Json>(result), "countryCode"));
 }
 
 void SDKListener::CS_RemoteNotification(const std::string& result) {

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Util.h"
+#include "platform/engine/BoundedJson.h"
 #include "resources/ResMgr.h"
 
 namespace halvornsdk {
@@ -11,8 +12,8 @@ const nlohmann::json& SdkConfig::LoadFromJson() {
   ins = nlohmann::json::object();
   // The reason alone is logged: the text holds the channel's keys.
   try {
-    auto parsed = nlohmann::json::parse(
-        Halvorn::Util::FromBase64String(Halvorn::ResMgr::LoadInAppFileBytes(configFileName)), nullptr, false);
+    auto parsed = Engine::BoundedJson::Parse(
+        Halvorn::Util::FromBase64String(Halvorn::ResMgr::LoadInAppFileBytes(configFileName)));
     if (parsed.is_object())
       ins = std::move(parsed);
     else

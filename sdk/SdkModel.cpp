@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "luaenv/XLuaEvent.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/EngineLog.h"
 #include "sdk/AndroidSdkPlatform.h"
 
@@ -28,7 +29,7 @@ void SdkModel::CallSDK(const std::optional<std::string>& funcName, const std::op
 void SdkModel::JavaCallLua(const std::string& jsonStr) {
   // The text is a login answer with its token: only its size is logged.
   Engine::EngineLog::Log("JavaCallLua (" + std::to_string(jsonStr.size()) + " bytes)");
-  auto json = nlohmann::json::parse(jsonStr, nullptr, false);
+  auto json = Engine::BoundedJson::Parse(jsonStr);
   if (!json.is_object() || !json.contains("luaFun") || !json["luaFun"].is_string()) {
     Engine::EngineLog::LogError("========luaFun id not found =============== (" + std::to_string(jsonStr.size()) +
                                 " bytes)");
@@ -39,7 +40,7 @@ void SdkModel::JavaCallLua(const std::string& jsonStr) {
 
 void SdkModel::SetLoginInfo(const std::optional<std::string>& value) {
   if (value) {
-    auto json = nlohmann::json::parse(*value, nullptr, false);
+    auto json = Engine::BoundedJson::Parse(*value);
     if (json.is_object() && json.contains("data")) {
       const auto& data = json["data"];
       if (data.is_object() && data.contains("account_id")) {

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Util.h"
+#include "platform/engine/BoundedJson.h"
 
 namespace halvornsdk {
 
@@ -34,7 +35,7 @@ void UserDataCenterModule::SetExtraParam1(const std::optional<std::string>& para
   _loginRawData = param;
   if (!param || param->empty()) return;
   // The answer carries the login token: nothing of it is logged.
-  auto answer = nlohmann::json::parse(*param, nullptr, false);
+  auto answer = Engine::BoundedJson::Parse(*param);
   if (answer.is_discarded() || !answer.is_object()) {
     Halvorn::Log::Warning("UserDataCenter: the login answer is not a JSON object");
     return;

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "platform/engine/test/NestedJson.h"
+
 namespace Halvorn {
 namespace {
 
@@ -93,6 +95,14 @@ TEST(RedactionTest, PropertySecretsNeverSurvive) {
     // Masking twice changes nothing more.
     EXPECT_EQ(Redaction::Text(Redaction::Text(text)), Redaction::Text(text));
   }
+}
+
+// A logged text nested 300,000 levels deep is masked as text, not walked level by level.
+TEST(RedactionTest, JsonNestedTooDeepIsMaskedAsText) {
+  const std::string deep = Engine::test::NestedJson(300'000, "[", "]", R"("token=abc")");
+  const std::string masked = Redaction::Text(deep);
+  EXPECT_EQ(masked.find("abc"), std::string::npos);
+  EXPECT_EQ(Redaction::Params(deep).find("abc"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "media/audio/WwiseDefine.h"
 #include "platform/audio/SoundEngine.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/ResMgr.h"
@@ -84,7 +85,7 @@ bool WwiseLoader::LoadSoundbanksInfo() {
 bool WwiseLoader::ReadSoundbanksInfo(const std::string& text, const std::string& path) {
   json root;
   try {
-    root = json::parse(text);
+    root = Engine::BoundedJson::ParseOrThrow(text);
   } catch (const std::exception& e) {
     EngineLog::LogError("[wwise] Load SoundBankInfo.json error :" + path + " " + e.what());
     return false;

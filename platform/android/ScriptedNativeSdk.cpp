@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/android/NativeMessage.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
@@ -425,7 +426,7 @@ std::string ScriptedNativeSdk::Answer(const std::string& eventName, const std::s
   j["code"] = code;
   j["event_name"] = eventName;
   j["message"] = message;
-  auto parsed = nlohmann::ordered_json::parse(data.empty() ? "{}" : data, nullptr, false);
+  auto parsed = Engine::BoundedJson::Parse<nlohmann::ordered_json>(data.empty() ? "{}" : data);
   j["data"] = parsed.is_discarded() ? nlohmann::ordered_json::object() : parsed;
   return j.dump();
 }
@@ -489,7 +490,7 @@ JavaValue ScriptedNativeSdk::CallFetcher(const std::string& method, const JavaAr
 
 void ScriptedNativeSdk::Relay(const JavaArgs& args) {
   const auto* text = std::get_if<std::string>(&args.at(0));
-  auto request = nlohmann::ordered_json::parse(text ? *text : std::string(), nullptr, false);
+  auto request = Engine::BoundedJson::Parse<nlohmann::ordered_json>(text ? *text : std::string());
   if (!request.is_object() || !request.contains("luaFun") || !request["luaFun"].is_string()) return;
   auto p = policies_.find("doLogin");
   const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};

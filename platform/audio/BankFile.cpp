@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/BoundedJson.h"
+
 namespace AudioEngine {
 
 namespace {
@@ -89,7 +91,7 @@ std::optional<BankFile> BankFile::Read(const std::string& bytes, std::string& er
     return std::nullopt;
   }
   try {
-    const json j = json::parse(bytes.begin() + static_cast<std::ptrdiff_t>(magic), bytes.end());
+    const json j = Engine::BoundedJson::ParseOrThrow(std::string_view(bytes).substr(magic));
     BankFile bank;
     bank.name = Text(j, "name");
     if (j.contains("events"))

@@ -1,8 +1,24 @@
 #include "platform/ui/UBBParser.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
 namespace UIPackage {
 
 namespace {
+
+// The signed number at the start of `attr` (a sign, then digits; the rest is ignored), saturated
+// well past the int range; none without digits.
+std::optional<int64_t> LeadingNumber(std::string_view attr) {
+  if (attr.size() < 2 || (attr[0] != '+' && attr[0] != '-')) return std::nullopt;
+  int64_t value = 0;
+  size_t i = 1;
+  for (; i < attr.size() && attr[i] >= '0' && attr[i] <= '9'; ++i) value = std::min<int64_t>(value * 10 + (attr[i] - '0'), INT64_C(1) << 40);
+  if (i == 1) return std::nullopt;
+  return attr[0] == '-' ? -value : value;
+}
 
 UBBParser::TagHandler Simple(const std::string& open, const std::string& close) {
   return [open, close](const std::string&, bool end, const std::string&) { return end ? close : open; };
@@ -21,11 +37,9 @@ UBBParser::UBBParser() {
     if (end) return std::string("</font>");
     std::string size = attr;
     if (!attr.empty() && (attr[0] == '+' || attr[0] == '-')) {
-      try {
-        size = std::to_string(defaultTagFontSize + std::stoi(attr));
-      } catch (const std::exception&) {
-        size = std::to_string(defaultTagFontSize);
-      }
+      // Relative to the default, kept within the font sizes (0..INT_MAX) whatever the text says.
+      const int64_t delta = LeadingNumber(attr).value_or(0);
+      size = std::to_string(std::clamp<int64_t>(int64_t{defaultTagFontSize} + delta, 0, INT_MAX));
     }
     return "<font size=\"" + size + "\">";
   };

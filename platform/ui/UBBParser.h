@@ -18,7 +18,8 @@ class UBBParser {
   virtual ~UBBParser() = default;
 
   std::map<std::string, TagHandler> handlers;
-  // Size of [size] values given with a sign ("+2") is relative to this.
+  // Size of [size] values given with a sign ("+2") is relative to this; the sum is kept within
+  // 0..INT_MAX.
   int defaultTagFontSize = 12;
 
   std::string Parse(std::string_view text) const;

@@ -1,6 +1,10 @@
 #include "platform/ui/UIPackage.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <limits>
 #include <set>
+#include <type_traits>
 
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/BoundedJson.h"
@@ -43,11 +47,22 @@ bool IsKind(const std::string& type) {
   return kinds.count(type) != 0;
 }
 
+// A member, or `fallback` when absent. Floats saturate at their range (a double past it does
+// not convert); integers out of their range are refused.
 template <class T>
 T Get(const nlohmann::json& j, const char* key, T fallback) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
-  return it->get<T>();
+  if constexpr (std::is_same_v<T, float>) {
+    return static_cast<float>(std::clamp(it->get<double>(), -double{FLT_MAX}, double{FLT_MAX}));
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    const double d = it->get<double>();
+    if (!(d >= double{std::numeric_limits<T>::min()} && d <= double{std::numeric_limits<T>::max()}))
+      throw std::runtime_error(std::string("\"") + key + "\" is out of range: " + it->dump());
+    return it->is_number_integer() ? it->get<T>() : static_cast<T>(d);
+  } else {
+    return it->get<T>();
+  }
 }
 
 ChildSpec ReadChild(const nlohmann::json& c) {
@@ -133,7 +148,7 @@ std::unique_ptr<UIPackage> UIPackage::Parse(const std::string& description, std:
       item->id = i.at("id").get<std::string>();
       item->name = i.at("name").get<std::string>();
       if (item->id.empty() || item->name.empty()) throw std::runtime_error("an item without id or name");
-      if (package->GetItem(item->id) || package->GetItemByName(item->name))
+      if (!package->byId_.try_emplace(item->id, item).second || !package->byName_.try_emplace(item->name, item).second)
         throw std::runtime_error("item " + item->name + " given twice");
       const std::string type = i.at("type").get<std::string>();
       if (type == "image") {
@@ -316,15 +331,13 @@ std::vector<std::string> UIPackage::GetPackageNames() {
 }
 
 std::shared_ptr<PackageItem> UIPackage::GetItem(const std::string& itemId) const {
-  for (const auto& item : items_)
-    if (item->id == itemId) return item;
-  return nullptr;
+  auto it = byId_.find(itemId);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<PackageItem> UIPackage::GetItemByName(const std::string& itemName) const {
-  for (const auto& item : items_)
-    if (item->name == itemName) return item;
-  return nullptr;
+  auto it = byName_.find(itemName);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<PackageItem> UIPackage::GetItemByURL(const std::string& url) {

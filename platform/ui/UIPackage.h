@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/GObject.h"
@@ -85,6 +86,8 @@ class UIPackage {
   std::string name_;
   std::string id_;
   std::vector<std::shared_ptr<PackageItem>> items_;
+  // The same items by id and by name, filled as they are read (each is unique in its package).
+  std::unordered_map<std::string, std::shared_ptr<PackageItem>> byId_, byName_;
   std::string assetNamePrefix_;
   LoadResourceAsync loadFunc_;
   // Asks the resource loader for an item's asset once until it arrives.

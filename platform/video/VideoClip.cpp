@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/android/AssetHelper.h"
+#include "platform/engine/BoundedJson.h"
 #include "platform/engine/Texture2D.h"
 
 namespace Video {
@@ -95,7 +96,7 @@ std::optional<VideoClipInfo> DescriptionDecoder::Open(const std::string& url, st
   if (!ec && size <= kMaxDescriptionBytes) {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = Engine::BoundedJson::Parse(text);
     if (json.is_object()) {
       VideoClipInfo clip = Probe(path);
       try {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "hotupdate/Version.h"
+#include "platform/engine/BoundedJson.h"
 
 namespace Halvorn::DevServer {
 
@@ -11,7 +12,7 @@ namespace {
 
 // The answer of a gate that offers `target`: a hot update to a device below it, none to others.
 void Decide(nlohmann::json& decision, const std::string& target, const std::string& body) {
-  const auto request = nlohmann::json::parse(body, nullptr, false);
+  const auto request = Engine::BoundedJson::Parse(body);
   std::string asked;
   if (request.is_object() && request.contains("version") && request["version"].is_string())
     asked = request["version"].get<std::string>();

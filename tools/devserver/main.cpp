@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/BoundedJson.h"
 #include "platform/net/test/support/TestCertificates.h"
 #include "tools/devserver/CdnServer.h"
 #include "tools/devserver/GameServer.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       std::cout << "game-server " << game->Address() << std::endl;
     }
     auto configure = [&](GateServer& g) {
-      if (!opt.decision.empty()) g.SetDecision(nlohmann::json::parse(opt.decision));
+      if (!opt.decision.empty()) g.SetDecision(Engine::BoundedJson::ParseOrThrow(opt.decision));
       g.SetUpdateTo(opt.updateTo);
       g.SetFault(opt.gateFault);
     };

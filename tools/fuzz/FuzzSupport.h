@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Log.h"
 #include "platform/lua/State.h"
@@ -35,6 +36,22 @@ inline std::string ReadFile(const std::string& path) {
     std::abort();
   }
   return out.str();
+}
+
+// Raises libFuzzer's input size limit to `bytes` unless the command line sets one (JSON readers
+// need room to nest past their bound). Call from LLVMFuzzerInitialize, which runs before the
+// command line is read.
+inline void MaxLen(int* argc, char*** argv, size_t bytes) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::string_view((*argv)[i]).rfind("-max_len=", 0) == 0) return;
+  static std::string flag;
+  static std::vector<char*> args;
+  flag = "-max_len=" + std::to_string(bytes);
+  args.assign(*argv, *argv + *argc);
+  args.push_back(flag.data());
+  args.push_back(nullptr);
+  *argv = args.data();
+  ++*argc;
 }
 
 // The framework's log writes nothing (errors would otherwise go to standard output per input).

@@ -138,6 +138,55 @@ void PbSeeds() {
   for (const Lua::Value& seed : seeds) Seed("pb_decode", seed.As<std::string>());
 }
 
+// A server frame (its length, then the flag and payload) of the given records.
+std::string ServerFrame(bool gzip, const std::vector<std::pair<std::string, std::string>>& records) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  std::string packet = be32(3);
+  for (const auto& [name, body] : records)
+    packet += be32(uint32_t(6 + name.size() + body.size())) + be32(7) + char(name.size() >> 8) + char(name.size()) + name + body;
+  const std::string payload = gzip ? Halvorn::Util::Zip(packet) : packet;
+  return be32(uint32_t(1 + payload.size())) + char(gzip ? 1 : 0) + payload;
+}
+
+// The targets of the network, SDK, UI and media parsers.
+void NewerSeeds() {
+  const std::string stream = ServerFrame(false, {{"login", "\x08\x01"}, {"echo", "hello"}}) + ServerFrame(true, {{"three.1", "v1"}});
+  Seed("socket_frames", std::string("\x03\x05\x11\x02", 4) + stream);
+  Seed("socket_frames", std::string(1, '\0') + ServerFrame(true, {{"big", std::string(3000, 'b')}}));
+  Seed("byte_buffer", std::string("\x07\x07\x03\x04\x05\x06\x08", 7) + std::string("\0\x04name\0\0\0\x07", 10) + "0123456789abcdef");
+
+  Seed("gate_answer", R"({"isWhiteDevice":true,"UpdateType":2,"target":"1.4.7","preDownload":"1.5.0"})");
+  Seed("gate_answer", R"({"UpdateType":0,"target":"1.0.0","preDownload":"","country":"SG"})");
+  Seed("gate_answer", R"({"UpdateType":1,"target":"2.0.0"})");
+  Seed("config_json", Read(gSource / "sample/packaged/config.json"));
+  Seed("config_json", R"({"Production": {"Gate": "https://g.invalid", "BackupGates": ["a:443:x", "b:8080:y"], "IsPreRelease": "true"}})");
+  Seed("host_config", SampleFile("Assets/BundleResources/SDKConfig/host_config.txt"));
+  Seed("dynamic_list", "dynamicres/a=0123456789abcdef0123456789abcdef=12\ndynamicres/b=fedcba9876543210fedcba9876543210=7\n");
+  Seed("loading_tips", Read(gSource / "sample/packaged/configI18nLoadingtips"));
+  Seed("loading_tips", R"([{"id":"a","n":3,"en":"x"},{"id":"b"},7])");
+
+  Seed("sdk_answers", R"({"code":"20000","event_name":"onHalvSkuSuccess","message":"","data":[{"sku":"gem"}]})");
+  Seed("sdk_answers", R"({"code":"40001","event_name":"onHalvPaySuccess","message":"x","data":{"order_id":"o1"}})");
+  Seed("sdk_answers", R"({"luaFun":"OnLogin","data":{"account_id":77,"token":"t"}})");
+  Seed("sdk_answers", R"({"code":"20000","event_name":"onHalvReceiveIDFA","idfa":"i"})");
+  Seed("channel_file", Read(gSource / "sample/packaged/channel.csc"));
+  Seed("avatar_image", Base64(SampleFile("Assets/BundleResources/ui/icons/coin.png")));
+  Seed("avatar_image", Base64(Png(2, 2)));
+  const std::string tail = R"("circle1Collisions":[1],"circle2Collisions":[],"collisionFrames":[1],"bottomFrame":-1,)"
+                           R"("score":5,"scoreAreaIndex":1,"scoreAreaFrame":2})";
+  Seed("trajectories", R"({"px":[1,2,3],"py":[4,5,6],"pz":[0,0,0],)" + tail);
+  Seed("trajectories", R"({"px":[],"py":[],"pz":[],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],)"
+                       R"("bottomFrame":-1,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})");
+
+  Seed("ui_package", SampleFile("Assets/BundleResources/UIPackages/HotUpdate/HotUpdate.fui"));
+  Seed("ui_package", SampleFile("Assets/BundleResources/ui/services/Services.fui"));
+  Seed("soundbank_info", SampleFile("Assets/BundleResources/WwiseBundles/Infos/SoundbanksInfo.json"));
+  Seed("rich_text", "[b]bold[/b] [color=#ff0000]red[/color] [size=+2]up[/size] [size=30]x[/size] [url=u]link[/url] \\[not]");
+  Seed("rich_text", "[size=-5][i][u]a[/u][/i][/size][unknown=1]");
+  Seed("rtl_text", std::string(1, '\x05') + "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 (123) abc \xd9\x84\xd8\xa7\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85");
+  Seed("rtl_text", std::string(1, '\x02') + "Hello \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a [1] 45.6%");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,5 +258,6 @@ int main(int argc, char** argv) {
 
   Seed("cjson", R"({"a":[1,2.5,-3e2,true,false,null],"b":{"c":"\u00e9\n"},"d":""})");
   Seed("cjson", "[[[]],{},\"x\"]");
+  NewerSeeds();
   return 0;
 }

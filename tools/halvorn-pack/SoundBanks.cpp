@@ -6,6 +6,7 @@
 
 #include "core/SafePath.h"
 #include "platform/audio/BankFile.h"
+#include "platform/engine/BoundedJson.h"
 
 namespace Halvorn::Pack {
 
@@ -57,7 +58,7 @@ std::vector<AudioEngine::BankGroup> Groups(const json& bank, const char* key, co
 
 std::optional<std::map<std::string, std::string>> BankFilesFromInfo(const std::string& infoText, std::string& error) {
   try {
-    const json root = json::parse(infoText);
+    const json root = Engine::BoundedJson::ParseOrThrow(infoText);
     std::map<std::string, std::string> files;
     for (const json& b : root.at("SoundBanksInfo").at("SoundBanks")) {
       BankFile bank;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/BankFile.h"
+#include "platform/engine/test/NestedJson.h"
 #include "tools/halvorn-pack/SoundBanks.h"
 
 namespace Halvorn::Pack {
@@ -53,6 +54,17 @@ TEST(SoundBanksTest, MalformedInformationIsRefused) {
     EXPECT_FALSE(BankFilesFromInfo(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+}
+
+// An id nested 300,000 levels deep (600 KB) is refused with a short reason, not dumped into it.
+TEST(SoundBanksTest, InformationNestedTooDeepIsRefused) {
+  const std::string deep = Engine::test::NestedJson(300'000);
+  std::string error;
+  EXPECT_FALSE(BankFilesFromInfo(R"({"SoundBanksInfo": {"SoundBanks": [{"ShortName": "a", "Events": [{"Id": )" + deep +
+                                     R"(, "Name": "e"}]}]}})",
+                                 error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_LT(error.size(), 1000u);
 }
 
 }  // namespace
