@@ -1,5 +1,6 @@
 #include "hotupdate/GateConfig.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "core/Log.h"
@@ -101,19 +102,35 @@ std::string GateConfig::ParseBackupGate(const std::string& entry) {
   return (secure ? "https://" : "http://") + fields[0] + ":" + fields[1];
 }
 
+namespace {
+// Every request asks for the gate: a choice is an Info line when it changes, a Debug line after.
+void LogGateChoice(const char* what, const std::string& url) {
+  static std::mutex mutex;
+  static std::string last;
+  const std::string line = what + url;
+  std::lock_guard lock(mutex);
+  if (line == last) {
+    Log::Debug("{0}", line);
+  } else {
+    last = line;
+    Log::Info("{0}", line);
+  }
+}
+}  // namespace
+
 std::string GateConfig::GateUrl() {
   LoadFromJson();
   if (IsUseBackup() || EnableBackUp) {
     const std::string url = ParseBackupGate(backupGate);
     if (!url.empty()) {
-      Log::Info("use backup gate: {0}", url);
+      LogGateChoice("use backup gate: ", url);
       return url;
     }
   }
   std::string host;
   if (HostConfig::TryGetHost(host)) return host;
   const std::string gate = GetValue("Gate").value_or("");
-  Log::Info("use default gate: {0}", gate);
+  LogGateChoice("use default gate: ", gate);
   return gate;
 }
 
