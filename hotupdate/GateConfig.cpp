@@ -103,16 +103,17 @@ std::string GateConfig::ParseBackupGate(const std::string& entry) {
 }
 
 namespace {
+std::mutex gateChoiceMutex;
+std::string lastGateChoice;
+
 // Every request asks for the gate: a choice is an Info line when it changes, a Debug line after.
 void LogGateChoice(const char* what, const std::string& url) {
-  static std::mutex mutex;
-  static std::string last;
   const std::string line = what + url;
-  std::lock_guard lock(mutex);
-  if (line == last) {
+  std::lock_guard lock(gateChoiceMutex);
+  if (line == lastGateChoice) {
     Log::Debug("{0}", line);
   } else {
-    last = line;
+    lastGateChoice = line;
     Log::Info("{0}", line);
   }
 }
@@ -227,6 +228,10 @@ void GateConfig::SetCountry(const std::string& country) { Engine::PlayerPrefs::S
 void GateConfig::CleanCountryInfo() { GameVersion::Country.clear(); }
 
 void GateConfig::ResetForTests() {
+  {
+    std::lock_guard lock(gateChoiceMutex);
+    lastGateChoice.clear();
+  }
   Stage = "Develop";
   ins.reset();
   overrides_.clear();
