@@ -1,7 +1,7 @@
 -- The city camera on scripted touches: a drag released into a glide, a drag against the city's
 -- edge held back by the area limit, and a building dragged to the screen margin, which scrolls
 -- the camera. Logs the camera's path.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local V = Engine.Vector3
 local City = Halvorn.City
 local owned = require "game/owned"

@@ -1,6 +1,6 @@
 -- Right-to-left text: two lines corrected for drawing (one Arabic, one mixed Arabic, Latin and
 -- digits), and an engine UI text that the right-to-left component keeps corrected.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local RTLCorrecter = ArabicShaping.RTLCorrecter
 local NumberStyles = ArabicShaping.NumberStyles
 
