@@ -124,7 +124,9 @@ std::string FreshData(const std::string& name) {
 
 TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
   const std::string data = FreshData("sample");
-  AppRun r = RunApp("--fast --seconds 60 --data " + data);
+  // At Debug: the restart's later steps, the Lua environment's release and the bundle unloads
+  // are Debug lines, and so are the second run's lines that repeat the first's.
+  AppRun r = RunApp("--fast --log-level Debug --seconds 60 --data " + data);
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* line : {"Init: the sample game starts", "Init: run 1 of this process",
                            "city: 2 buildings, gold 9007199254740993, wood 120",
