@@ -52,7 +52,7 @@ function camera.Start()
     frames(1)
     for i = 1, 30 do
       frames(1)
-      if i % 6 == 0 then Log.Info("camera: gliding at {0}", pos(go)) end
+      if i % 6 == 0 then Log.Debug("camera: gliding at {0}", pos(go)) end
     end
     Log.Info("camera: the glide has carried it to {0}", pos(go))
     frames(2)

@@ -27,7 +27,7 @@ local function write(texture, name)
   local preview = Pipeline.MaskPreview(texture)
   local previewName = name:gsub("%.png$", "_preview.png")
   if preview and Pipeline.WritePNG(preview, "masks/" .. previewName) then
-    Log.Info("masks: wrote masks/{0} ({1} x {2})", previewName, preview.width, preview.height)
+    Log.Debug("masks: wrote masks/{0} ({1} x {2})", previewName, preview.width, preview.height)
   end
 end
 

@@ -28,7 +28,7 @@ function video.Start(run)
       for _ = 1, n do
         local s = stateNames[support.state]
         if s ~= last then
-          Log.Info("video: state {0}", s)
+          Log.Debug("video: state {0}", s)
           last = s
         end
         await(Engine.Task.DelayFrame(1))
