@@ -46,11 +46,11 @@ void Main::executeRestart() {
     Log::Info("Restart 1");
     Step("app/init/deinit.Dispose", [] { Util::CallScriptMethod("app/init/deinit", "Dispose", {}); });
   }
-  Log::Info("Restart 2");
+  Log::Debug("Restart 2");
   Engine::Time::timeScale = 0.f;
-  Log::Info("Restart 3");
+  Log::Debug("Restart 3");
   StopAllCoroutines();
-  Log::Info("Restart 4");
+  Log::Debug("Restart 4");
   _isRestarted = true;
   isRestart = true;
 

@@ -212,6 +212,18 @@ class Log {
   static void ConsoleLine(std::string_view log, std::span<const FormatArg> args);
 };
 
+// Sets the level while it lives and puts the previous one back (a test reading Debug traces).
+class ScopedLogLevel {
+ public:
+  explicit ScopedLogLevel(LogLevel level) : was_(Log::LogLevel.load()) { Log::LogLevel = level; }
+  ~ScopedLogLevel() { Log::LogLevel = was_; }
+  ScopedLogLevel(const ScopedLogLevel&) = delete;
+  ScopedLogLevel& operator=(const ScopedLogLevel&) = delete;
+
+ private:
+  LogLevel was_;
+};
+
 // Writes one line to standard error; for failures that cannot go through the log itself.
 void LogFailure(std::string_view what);
 

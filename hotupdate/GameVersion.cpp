@@ -180,7 +180,7 @@ void GameVersion::checkDelOldRes() {
       return;
     }
     const std::string installed = Util::GetFileText(path);
-    Log::Info("CheckDelOldRes inAppVersion: {0}, installedVersion: {1}", InAppVersion.String, installed);
+    Log::Debug("CheckDelOldRes inAppVersion: {0}, installedVersion: {1}", InAppVersion.String, installed);
     if (ValueText::Trim(installed) == ValueText::Trim(InAppVersion.String)) return;
     Step(LossReason::resource_decompression1_begin);
     halvornsdk::AFLoginProcess::TrackLoginProcessFromGameEvent("30_resource_decompression_begin");

@@ -1,5 +1,6 @@
 #include "hotupdate/GateConfig.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "core/Log.h"
@@ -101,19 +102,36 @@ std::string GateConfig::ParseBackupGate(const std::string& entry) {
   return (secure ? "https://" : "http://") + fields[0] + ":" + fields[1];
 }
 
+namespace {
+std::mutex gateChoiceMutex;
+std::string lastGateChoice;
+
+// Every request asks for the gate: a choice is an Info line when it changes, a Debug line after.
+void LogGateChoice(const char* what, const std::string& url) {
+  const std::string line = what + url;
+  std::lock_guard lock(gateChoiceMutex);
+  if (line == lastGateChoice) {
+    Log::Debug("{0}", line);
+  } else {
+    lastGateChoice = line;
+    Log::Info("{0}", line);
+  }
+}
+}  // namespace
+
 std::string GateConfig::GateUrl() {
   LoadFromJson();
   if (IsUseBackup() || EnableBackUp) {
     const std::string url = ParseBackupGate(backupGate);
     if (!url.empty()) {
-      Log::Info("use backup gate: {0}", url);
+      LogGateChoice("use backup gate: ", url);
       return url;
     }
   }
   std::string host;
   if (HostConfig::TryGetHost(host)) return host;
   const std::string gate = GetValue("Gate").value_or("");
-  Log::Info("use default gate: {0}", gate);
+  LogGateChoice("use default gate: ", gate);
   return gate;
 }
 
@@ -210,6 +228,10 @@ void GateConfig::SetCountry(const std::string& country) { Engine::PlayerPrefs::S
 void GateConfig::CleanCountryInfo() { GameVersion::Country.clear(); }
 
 void GateConfig::ResetForTests() {
+  {
+    std::lock_guard lock(gateChoiceMutex);
+    lastGateChoice.clear();
+  }
   Stage = "Develop";
   ins.reset();
   overrides_.clear();

@@ -75,7 +75,7 @@ std::string PreReleaseDownloader::VersionListUrl() const {
 }
 
 bool PreReleaseDownloader::NeedDownloadPreRelease(const Version& localVersion) const {
-  Log::Info("Remote {0} Local {1} .  {2}", RemoteVersion.ToString(), localVersion.ToString(), LocalVersion.ToString());
+  Log::Debug("Remote {0} Local {1} .  {2}", RemoteVersion.ToString(), localVersion.ToString(), LocalVersion.ToString());
   if (!(RemoteVersion > localVersion)) return false;
   return RemoteVersion > LocalVersion || (RemoteVersion == LocalVersion && !RemoteVersion.isZero() && !Local);
 }

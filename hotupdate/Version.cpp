@@ -39,7 +39,7 @@ std::string Version::ToString() const {
 
 Version Version::GetLocalVersion() {
   const std::string text = ResMgr::LoadFileBytes(VersionFileName, true).value_or("");
-  Log::Info("GetLocalVersion: " + text);
+  Log::Debug("GetLocalVersion: " + text);
   return Version(text);
 }
 

@@ -51,7 +51,7 @@ Engine::Task<void> DisposeLater(std::shared_ptr<Lua::State> old) {
   co_await Engine::DelayFrame(2);
   const auto& slot = InstanceSlot();
   if (slot && slot->_luaEnv == old) co_return;
-  Engine::EngineLog::Log("释放lua环境");
+  Engine::EngineLog::LogDebug("释放lua环境");
   old->Dispose();
 }
 

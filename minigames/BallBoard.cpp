@@ -220,7 +220,7 @@ Engine::Routine BallBoard::TiltBottle() {
     if (step % 6 == 0) {
       auto& m = *b->clonedLiquidMaterial();
       Engine::Vector4 f = m.GetVector(WaterSortLiquidTest::LayerFracId);
-      EngineLog::Log(fmt::format("BallBoard: bottle at {0:.1f} degrees: pour {1:.2f}, layers ({2:.2f}, {3:.2f}, {4:.2f}, {5:.2f}), fill {6:.2f}, tilt {7:.1f}",
+      EngineLog::LogDebug(fmt::format("BallBoard: bottle at {0:.1f} degrees: pour {1:.2f}, layers ({2:.2f}, {3:.2f}, {4:.2f}, {5:.2f}), fill {6:.2f}, tilt {7:.1f}",
                                  b->LastSampledAngleDeg(), b->LastPourProgress() + 0.f, f.x, f.y, f.z, f.w,
                                  m.GetFloat(WaterSortLiquidTest::LiquidFillId), m.GetFloat(WaterSortLiquidTest::LiquidTiltAngleId)));
     }

@@ -72,7 +72,7 @@ void BallGame::InitializeObjectPool() {
     ball->SetActive(false);
     ballPool.push_back(ball);
   }
-  EngineLog::Log(fmt::format("对象池初始化完成，预创建了 {0} 个球体", initialPoolSize));
+  EngineLog::LogDebug(fmt::format("对象池初始化完成，预创建了 {0} 个球体", initialPoolSize));
 }
 
 void BallGame::EnsureCollisionDetector(GameObject* ball) {
@@ -276,19 +276,19 @@ void BallGame::RecordBallTrajectories() {
 
 void BallGame::CalculateDropProbabilities() {
   if (ballInfo.empty()) {
-    EngineLog::Log("没有球体信息，无法计算概率");
+    EngineLog::LogDebug("没有球体信息，无法计算概率");
     return;
   }
   int64_t total = 0;
   for (auto& [value, count] : ballInfo) total += count;
   if (total == 0) {
-    EngineLog::Log("总分为0，无法计算概率");
+    EngineLog::LogDebug("总分为0，无法计算概率");
     return;
   }
-  EngineLog::Log("=== 各区域掉落概率 ===");
+  EngineLog::LogDebug("=== 各区域掉落概率 ===");
   for (auto& [value, count] : ballInfo)
-    EngineLog::Log(fmt::format("区域 {0}: {1:.2f}%", value, static_cast<double>(count) / static_cast<double>(total) * 100.0));
-  EngineLog::Log("=====================");
+    EngineLog::LogDebug(fmt::format("区域 {0}: {1:.2f}%", value, static_cast<double>(count) / static_cast<double>(total) * 100.0));
+  EngineLog::LogDebug("=====================");
 }
 
 // ---- auto drop ----
@@ -298,10 +298,10 @@ void BallGame::ToggleAutoDrop() {
   if (!isAutoDropping) {
     if (autoDropCoroutine) StopCoroutine(autoDropCoroutine);
     autoDropCoroutine = {};
-    EngineLog::Log("停止自动生成球体");
+    EngineLog::LogDebug("停止自动生成球体");
   } else {
     autoDropCoroutine = StartCoroutine(AutoDropCoroutine());
-    EngineLog::Log("开始自动生成球体");
+    EngineLog::LogDebug("开始自动生成球体");
   }
 }
 
@@ -319,7 +319,7 @@ void BallGame::StartRecording() {
   ballTrajectories.clear();
   ballScores.clear();
   recordedTrajectories.clear();
-  EngineLog::Log("开始记录球体轨迹");
+  EngineLog::LogDebug("开始记录球体轨迹");
 }
 
 void BallGame::StopRecording(bool forceSave) {
@@ -361,7 +361,7 @@ void BallGame::StartTraverseMode(int32_t rootIndex, int32_t index) {
   initForce = static_cast<float>(traverseInfos[index].initForce);
   collisionForce = static_cast<float>(traverseInfos[index].collisionForce);
   traverseCoroutine = StartCoroutine(TraverseCoroutine());
-  EngineLog::Log(fmt::format("开始遍历模式 - 出球口 {0} 初始速度 {1} 碰撞速度 {2}", rootIndex + 1, initForce, collisionForce));
+  EngineLog::LogDebug(fmt::format("开始遍历模式 - 出球口 {0} 初始速度 {1} 碰撞速度 {2}", rootIndex + 1, initForce, collisionForce));
 }
 
 void BallGame::StopTraverseMode() {
@@ -369,7 +369,7 @@ void BallGame::StopTraverseMode() {
   isTraverseMode = false;
   if (traverseCoroutine) StopCoroutine(traverseCoroutine);
   traverseCoroutine = {};
-  EngineLog::Log("停止遍历模式");
+  EngineLog::LogDebug("停止遍历模式");
 }
 
 Engine::Routine BallGame::TraverseCoroutine() {
@@ -383,7 +383,7 @@ Engine::Routine BallGame::TraverseCoroutine() {
       co_yield Engine::WaitForSeconds(traverseDelay);
       continue;
     }
-    EngineLog::Log(fmt::format("遍历模式完成 - 出球口 {0}, 共生成 {1} 个球", currentTraverseRootIndex + 1,
+    EngineLog::LogDebug(fmt::format("遍历模式完成 - 出球口 {0}, 共生成 {1} 个球", currentTraverseRootIndex + 1,
                                currentTraversePositionIndex));
     // This routine is the sweep being stopped: forget it first, so stopping does not end it
     // before the next pass is under way.

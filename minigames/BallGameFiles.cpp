@@ -158,7 +158,7 @@ bool BallGame::CheckTrajectoryData() {
     if (counts[c].items.empty()) stats.push_back("    无数据");
     for (auto& [score, n] : counts[c].items) stats.push_back(fmt::format("    分数 {0}: {1} 条", score, n));
   }
-  EngineLog::Log(Join(stats, "\n"));
+  EngineLog::LogDebug(Join(stats, "\n"));
   if (!missing.empty()) {
     EngineLog::LogError("轨迹数据缺失情况如下：\n" + Join(missing, "\n"));
     return false;
@@ -202,9 +202,9 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
     // A second save within the same second gets a folder of its own.
     for (int n = 1; fs::exists(fs::path(base) / folderName); ++n) folderName = SaveFolderName(started) + "_" + std::to_string(n);
     std::string saveFolder = ChildPath(base, folderName);
-    EngineLog::Log("轨迹数据保存路径: " + saveFolder);
-    if (EnsureFolder(base)) EngineLog::Log("创建基础目录: " + base);
-    if (EnsureFolder(saveFolder)) EngineLog::Log("创建轨迹文件夹: " + saveFolder);
+    EngineLog::LogDebug("轨迹数据保存路径: " + saveFolder);
+    if (EnsureFolder(base)) EngineLog::LogDebug("创建基础目录: " + base);
+    if (EnsureFolder(saveFolder)) EngineLog::LogDebug("创建轨迹文件夹: " + saveFolder);
 
     for (auto& [outlet, byCategory] : tree.items) {
       std::string outletFolder = ChildPath(saveFolder, std::to_string(outlet));
@@ -222,12 +222,12 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
             const BallTrajectory& t = *scored[i];
             CompressedTrajectory record = CompressedTrajectory::FromTrajectory(t);
             if (!t.px.empty()) {
-              EngineLog::Log(fmt::format("保存轨迹 {0}: 原始值 X={1}, Y={2}, Z={3}", i, t.px[0], t.py.empty() ? 0.f : t.py[0],
+              EngineLog::LogDebug(fmt::format("保存轨迹 {0}: 原始值 X={1}, Y={2}, Z={3}", i, t.px[0], t.py.empty() ? 0.f : t.py[0],
                                          t.pz.empty() ? 0.f : t.pz[0]));
               int32_t x = record.px[0], y = record.py.empty() ? 0 : record.py[0], z = record.pz.empty() ? 0 : record.pz[0];
-              EngineLog::Log(fmt::format("保存轨迹 {0}: 转换后 X={1} (实际={2:.2f}), Y={3} (实际={4:.2f}), Z={5}", i, x,
+              EngineLog::LogDebug(fmt::format("保存轨迹 {0}: 转换后 X={1} (实际={2:.2f}), Y={3} (实际={4:.2f}), Z={5}", i, x,
                                          x / 100.f, y, y / 100.f, z));
-              EngineLog::Log(fmt::format(
+              EngineLog::LogDebug(fmt::format(
                   "保存轨迹 {0}: 碰撞信息 - Circle1碰撞: {1}次, Circle2碰撞: {2}次, 总碰撞: {3}次, Bottom碰撞帧: {4}", i,
                   record.circle1Collisions.size(), record.circle2Collisions.size(), record.collisionFrames.size(),
                   record.bottomFrame));
@@ -238,7 +238,7 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
             out.close();
             if (!out) throw std::runtime_error("cannot write " + file);
           }
-          EngineLog::Log(fmt::format("出球口 {0} 类型 {1} 得分 {2} 的轨迹数据已保存到: {3}，共 {4} 个球体", outlet, categoryName,
+          EngineLog::LogDebug(fmt::format("出球口 {0} 类型 {1} 得分 {2} 的轨迹数据已保存到: {3}，共 {4} 个球体", outlet, categoryName,
                                      score, scoreFolder, scored.size()));
         }
       }
@@ -263,8 +263,8 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
         summary.push_back(fmt::format("    类型 {0}: {1} 条轨迹", TrajectoryCategories::Name(category), paths.size()));
     }
     summary.push_back("================================");
-    EngineLog::Log(Join(summary, "\n"));
-    EngineLog::Log("所有轨迹数据已按本次记录文件夹/出球口/TrajectoryCategory.json方式保存完成，文件夹: " + folderName);
+    EngineLog::LogDebug(Join(summary, "\n"));
+    EngineLog::LogDebug("所有轨迹数据已按本次记录文件夹/出球口/TrajectoryCategory.json方式保存完成，文件夹: " + folderName);
     return true;
   } catch (const std::exception& e) {
     EngineLog::LogError(std::string("保存轨迹数据失败: ") + e.what());
@@ -275,7 +275,7 @@ bool BallGame::SaveTrajectoriesToJson(bool forceSave) {
 void BallGame::LoadLatestTrajectoryFile() {
   std::string base = TrajectoryBasePath();
   try {
-    EngineLog::Log("轨迹数据加载路径: " + base);
+    EngineLog::LogDebug("轨迹数据加载路径: " + base);
     if (!fs::is_directory(base)) {
       EngineLog::LogWarning("轨迹数据目录不存在: " + base);
       return;
@@ -283,7 +283,7 @@ void BallGame::LoadLatestTrajectoryFile() {
     std::vector<fs::directory_entry> saves;
     for (auto& e : Listing(base, true))
       if (Matches(e.path().filename().string(), "BallTrajectories_", "")) saves.push_back(e);
-    EngineLog::Log(fmt::format("找到 {0} 个轨迹文件夹", saves.size()));
+    EngineLog::LogDebug(fmt::format("找到 {0} 个轨迹文件夹", saves.size()));
     if (saves.empty()) {
       EngineLog::LogWarning("没有找到轨迹文件夹");
       return;
@@ -292,7 +292,7 @@ void BallGame::LoadLatestTrajectoryFile() {
     for (auto& e : saves)
       if (e.last_write_time() > latest->last_write_time()) latest = &e;
     std::string name = latest->path().filename().string();
-    EngineLog::Log("加载最新轨迹文件夹: " + name);
+    EngineLog::LogDebug("加载最新轨迹文件夹: " + name);
     LoadTrajectoriesFromFolder(name);
   } catch (const std::exception& e) {
     EngineLog::LogError(std::string("加载最新轨迹文件夹失败: ") + e.what());
@@ -334,12 +334,12 @@ void BallGame::LoadTrajectoriesFromFolder(const std::string& folderName) {
             ++found;
             LoadTrajectoriesFromJsonFile(file.path().string(), *outlet);
           }
-          EngineLog::Log(fmt::format("从出球口 {0} 类型 {1} 得分 {2} 加载了 {3} 条轨迹", *outlet,
+          EngineLog::LogDebug(fmt::format("从出球口 {0} 类型 {1} 得分 {2} 加载了 {3} 条轨迹", *outlet,
                                      TrajectoryCategories::Name(*category), *score, found));
         }
       }
     }
-    EngineLog::Log(fmt::format("从文件夹 {0} 加载完成，共 {1} 条轨迹", folderName, recordedTrajectories.size()));
+    EngineLog::LogDebug(fmt::format("从文件夹 {0} 加载完成，共 {1} 条轨迹", folderName, recordedTrajectories.size()));
   } catch (const std::exception& e) {
     EngineLog::LogError(std::string("从文件夹加载轨迹数据失败: ") + e.what());
   }
@@ -363,14 +363,14 @@ void BallGame::LoadTrajectoriesFromJsonFile(const std::string& filePath, int32_t
     auto [minX, maxX] = std::minmax_element(path.px.begin(), path.px.end());
     auto [minY, maxY] = std::minmax_element(path.py.begin(), path.py.end());
     auto [minZ, maxZ] = std::minmax_element(path.pz.begin(), path.pz.end());
-    EngineLog::Log(fmt::format(
+    EngineLog::LogDebug(fmt::format(
         "轨迹数据: 位置数量={0}, 得分={1}, 积分区域帧={2}, 坐标范围: X({3:.2f}-{4:.2f}), Y({5:.2f}-{6:.2f}), Z({7:.2f}-{8:.2f})",
         path.px.size(), path.score, path.scoreAreaFrame, *minX, *maxX, *minY, *maxY, *minZ, *maxZ));
     for (size_t i = 0; i < std::min<size_t>(10, path.px.size()); ++i)
-      EngineLog::Log(fmt::format("轨迹坐标[{0}]: X={1:.2f}, Y={2:.2f}, Z={3:.2f}", i, path.px[i], path.py[i], path.pz[i]));
+      EngineLog::LogDebug(fmt::format("轨迹坐标[{0}]: X={1:.2f}, Y={2:.2f}, Z={3:.2f}", i, path.px[i], path.py[i], path.pz[i]));
   }
   recordedTrajectories.push_back(std::move(path));
-  EngineLog::Log(fmt::format("成功加载轨迹数据，出球口: {0}，共 1 个球体", rootIndex));
+  EngineLog::LogDebug(fmt::format("成功加载轨迹数据，出球口: {0}，共 1 个球体", rootIndex));
 }
 
 void BallGame::LoadTrajectoriesFromJson(const std::string& fileName) {

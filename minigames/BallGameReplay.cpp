@@ -28,8 +28,8 @@ bool Alive(const Ref<GameObject>& ball) { return ball && ball->activeInHierarchy
 bool Holds(const std::vector<int32_t>& list, int32_t i) { return std::find(list.begin(), list.end(), i) != list.end(); }
 
 void ReportHits(const BallTrajectory& path, int32_t i) {
-  if (Holds(path.circle1Collisions, i)) EngineLog::Log(fmt::format("回放碰撞: 球体在第 {0} 帧与 Circle1 发生碰撞", i));
-  if (Holds(path.circle2Collisions, i)) EngineLog::Log(fmt::format("回放碰撞: 球体在第 {0} 帧与 Circle2 发生碰撞", i));
+  if (Holds(path.circle1Collisions, i)) EngineLog::LogDebug(fmt::format("回放碰撞: 球体在第 {0} 帧与 Circle1 发生碰撞", i));
+  if (Holds(path.circle2Collisions, i)) EngineLog::LogDebug(fmt::format("回放碰撞: 球体在第 {0} 帧与 Circle2 发生碰撞", i));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void BallGame::StopReplay() {
   DestroyReplayBalls();
   isReplaying = false;
   ClearAllBalls();
-  EngineLog::Log("停止回放");
+  EngineLog::LogDebug("停止回放");
 }
 
 void BallGame::DestroyReplayBalls() {
@@ -85,8 +85,8 @@ void BallGame::LoadAndReplaySingleFile(const std::string& filePath) {
     return;
   }
   Pose(*ball, path.px[0], path.py[0], path.pz[0]);
-  EngineLog::Log(fmt::format("回放球体位置: ({0:.2f}, {1:.2f}), 旋转: {2:.2f}", path.px[0], path.py[0], path.pz[0]));
-  EngineLog::Log("回放文件: " + filePath);
+  EngineLog::LogDebug(fmt::format("回放球体位置: ({0:.2f}, {1:.2f}), 旋转: {2:.2f}", path.px[0], path.py[0], path.pz[0]));
+  EngineLog::LogDebug("回放文件: " + filePath);
   isReplaying = true;
   replayBalls.erase(std::remove_if(replayBalls.begin(), replayBalls.end(), [](const Ref<GameObject>& b) { return !b; }),
                     replayBalls.end());
@@ -105,7 +105,7 @@ Engine::Routine BallGame::ReplayBallTrajectory(Ref<GameObject> ball, BallTraject
     isReplaying = false;
     co_return;
   }
-  EngineLog::Log(fmt::format("开始回放轨迹，位置数量: {0}, 旋转数量: {1}, 碰撞1: {2}, 碰撞2: {3}", path.px.size(), path.pz.size(),
+  EngineLog::LogDebug(fmt::format("开始回放轨迹，位置数量: {0}, 旋转数量: {1}, 碰撞1: {2}, 碰撞2: {3}", path.px.size(), path.pz.size(),
                              path.circle1Collisions.size(), path.circle2Collisions.size()));
   auto count = static_cast<int32_t>(path.px.size());
   if (count == 1) {
@@ -133,6 +133,6 @@ Engine::Routine BallGame::ReplayBallTrajectory(Ref<GameObject> ball, BallTraject
     co_yield Engine::WaitForSeconds(kReplayStep);
   }
   if (ball) Engine::Object::Destroy(ball);
-  EngineLog::Log("轨迹回放完成");
+  EngineLog::LogDebug("轨迹回放完成");
   isReplaying = false;
 }

@@ -45,7 +45,7 @@ bool NetworkManager::IsConnected() { return socketClient().IsConnected(); }
 
 void NetworkManager::Close() {
   socketClient().Close(true);
-  Engine::EngineLog::Log("=================Close  socket  =================");
+  Engine::EngineLog::LogDebug("=================Close  socket  =================");
 }
 
 void NetworkManager::DisposeLuaTable() {
@@ -106,7 +106,7 @@ void NetworkManager::DrainEvents() {
 
 void NetworkManager::OnDestroy() {
   if (socket) socket->Close(true);
-  Engine::EngineLog::Log("~NetworkManager was destroy");
+  Engine::EngineLog::LogDebug("~NetworkManager was destroy");
   socket.reset();
   if (Instance.Get() == this) Instance = nullptr;
 }

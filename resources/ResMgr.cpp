@@ -81,7 +81,7 @@ ResMgr& ResMgr::Instance() {
 void ResMgr::SetFileSearchStrategy() {
   std::optional<std::string> path;
   if (KResourceModule::GetResourceFullPath(VersionFileName, false, path, true) == GetResourceFullPathType::InApp) {
-    Log::Info("只有内部文件, UseDocFiles: false");
+    Log::Debug("只有内部文件, UseDocFiles: false");
     KResourceModule::UseDocFiles = false;
     return;
   }
@@ -90,7 +90,7 @@ void ResMgr::SetFileSearchStrategy() {
   const std::string localVersion = GetLocalVersion();
   const std::string packageVersion = GetPackageVersion();
   if (localStage == packageStage && IsBiggerThan(localVersion, packageVersion)) {
-    Log::Info("外部版本大, UseDocFiles: true");
+    Log::Debug("外部版本大, UseDocFiles: true");
     KResourceModule::UseDocFiles = true;
   } else {
     Log::Info("外部版本小, UseDocFiles: false");

@@ -285,7 +285,7 @@ ResMgr::IResourceQueue& ResMgr::ResQueue() {
 
 void ResMgr::CancelLoadTask() {
   cancelCts.Cancel();
-  Engine::EngineLog::Log("已申请取消所有资源加载相关任务！");
+  Engine::EngineLog::LogDebug("已申请取消所有资源加载相关任务！");
   cancelCts = Engine::CancellationTokenSource();
 }
 

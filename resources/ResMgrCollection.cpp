@@ -21,7 +21,7 @@ void ResMgr::GCBundle() {
   for (const auto& record : idle) {
     bundleInfoCaches.erase(record->bundleName);
     record->Release(true);
-    Log::Info("GCBundle: unloaded {0}", record->bundleName);
+    Log::Debug("GCBundle: unloaded {0}", record->bundleName);
   }
 }
 

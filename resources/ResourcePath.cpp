@@ -104,7 +104,7 @@ std::optional<std::string> ResourcePath::GetFileContent(const std::optional<std:
 }
 
 std::optional<std::string> ResourcePath::GetUnzipFileContent(const std::optional<std::string>& path) {
-  Log::Info("GetUnzipFileContent: {0}", path.value_or(""));
+  Log::Debug("GetUnzipFileContent: {0}", path.value_or(""));
   if (!path) return std::nullopt;
   auto bytes = KResourceModule::ReadAllBytes(*path);
   if (!bytes) return std::nullopt;

@@ -48,7 +48,7 @@ std::string HVCustomServiceModule::ServerId() const { return Data().GetServerId(
 std::string HVCustomServiceModule::LanguageCode() const { return Data().GetLanguage(); }
 
 void HVCustomServiceModule::Init() {
-  Halvorn::Log::Info("HVCustomServiceModule Init");
+  Halvorn::Log::Debug("HVCustomServiceModule Init");
   HalvornSDK::getInstance().InitChatSDK(0, "", "");
   _headData = GetDefaultCustomServerHead();
 }
@@ -79,7 +79,7 @@ void HVCustomServiceModule::SyncRoleInfo() {
   HalvornSDK::getInstance().UpdateRoleInfo(LanguageCode(), account, account, UserId(), ServerId(), UserName(),
                                            _headData, InitSdk::GetDeviceId());
   // Role data and the avatar are shortened in the log.
-  Halvorn::Log::Info("HVCustomServiceModule SyncRoleInfo language: " + LanguageCode() +
+  Halvorn::Log::Debug("HVCustomServiceModule SyncRoleInfo language: " + LanguageCode() +
                      " player: " + Halvorn::Redaction::Short(UserId()) + " server: " + ServerId() +
                      " name: " + Halvorn::Redaction::Short(UserName()) + " head: " + Halvorn::Redaction::Short(_headData));
 }

@@ -34,41 +34,41 @@ bool NotifyMgr::OnNativeMessage(const std::string& method, const std::string& me
 }
 
 void NotifyMgr::OnAction(const std::string& info) {
-  Halvorn::Log::Info("NotifyMgr OnAction {0}", info);
+  Halvorn::Log::Debug("NotifyMgr OnAction {0}", info);
   Halvorn::XLuaEvent::CallEvent("ClickNotify", info);
 }
 
 void NotifyMgr::SetToken(const std::string& token) {
-  Halvorn::Log::Info("NotifyMgr SetToken");  // the token itself stays out of the log
+  Halvorn::Log::Debug("NotifyMgr SetToken");  // the token itself stays out of the log
   Halvorn::XLuaEvent::CallEvent("SetToken", token);
 }
 
 void NotifyMgr::StartCall() {
-  Halvorn::Log::Info("NotifyMgr StartCall");
+  Halvorn::Log::Debug("NotifyMgr StartCall");
   LocalNotification::OpenPanelCallback();
 }
 
 void NotifyMgr::SendNotify(int32_t id, int64_t delay, const std::string& title, const std::string& content,
                            const std::string& subMsg, const Engine::Color& bgColor, const std::string& bigIcon,
                            const std::string& /*minIcon*/, const std::string& soundName, const std::string& info) {
-  Halvorn::Log::Info("NotifyMgr SendNotify delay {0} info {1}", delay, info);
+  Halvorn::Log::Debug("NotifyMgr SendNotify delay {0} info {1}", delay, info);
   const LocalNotification::Action action(info, "", this);
   LocalNotification::SendNotification(id, delay, title, content, subMsg, "", LocalNotification::Color32::From(bgColor),
                                       true, false, false, bigIcon, "notify_icon_small", soundName, "default", action);
 }
 
 void NotifyMgr::StopNotify(int32_t id) {
-  Halvorn::Log::Info("NotifyMgr StopNotify {0}", id);
+  Halvorn::Log::Debug("NotifyMgr StopNotify {0}", id);
   LocalNotification::CancelNotification(id);
 }
 
 int32_t NotifyMgr::GetImgId(const std::string& img) {
-  Halvorn::Log::Info("NotifyMgr GetImgId {0} {1}", img, LocalNotification::GetImgId(img));
+  Halvorn::Log::Debug("NotifyMgr GetImgId {0} {1}", img, LocalNotification::GetImgId(img));
   return LocalNotification::GetImgId(img);
 }
 
-void NotifyMgr::RegisterForNotifications() { Halvorn::Log::Info("NotifyMgr RegisterForNotifications"); }
+void NotifyMgr::RegisterForNotifications() { Halvorn::Log::Debug("NotifyMgr RegisterForNotifications"); }
 
-void NotifyMgr::CleanNotification() { Halvorn::Log::Info("NotifyMgr CleanNotification"); }
+void NotifyMgr::CleanNotification() { Halvorn::Log::Debug("NotifyMgr CleanNotification"); }
 
 }  // namespace halvornsdk

@@ -28,7 +28,7 @@ void SdkModel::CallSDK(const std::optional<std::string>& funcName, const std::op
 
 void SdkModel::JavaCallLua(const std::string& jsonStr) {
   // The text is a login answer with its token: only its size is logged.
-  Engine::EngineLog::Log("JavaCallLua (" + std::to_string(jsonStr.size()) + " bytes)");
+  Engine::EngineLog::LogDebug("JavaCallLua (" + std::to_string(jsonStr.size()) + " bytes)");
   auto json = Engine::BoundedJson::Parse(jsonStr);
   if (!json.is_object() || !json.contains("luaFun") || !json["luaFun"].is_string()) {
     Engine::EngineLog::LogError("========luaFun id not found =============== (" + std::to_string(jsonStr.size()) +

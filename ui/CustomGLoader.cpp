@@ -54,7 +54,7 @@ void CustomGLoader::NTextureLoadInfo::CheckDispose() {
   if (auto it = cached.find(url); it != cached.end() && it->second.get() == this) cached.erase(it);
   // A request still out gives its reference back when it answers.
   if (!requesting_) ResMgr::Instance().ReleaseAssetByName<Engine::Texture2D>(url, 1);
-  Log::Info("release NTextureLoadInfo {0}", url);
+  Log::Debug("release NTextureLoadInfo {0}", url);
   if (texture) texture->Dispose();
   isDisposed = true;
 }

@@ -2,6 +2,7 @@
 // "Init", what survives and what does not.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "app/DUVuza.h"
 #include "app/Main.h"
 #include "app/test/AppFixture.h"
@@ -85,10 +86,12 @@ class RestartTest : public AppFixture {
     main_->DebugPlainLua = true;
     Frames(5, 0.1);  // start-up: the update check asks the gate at 0.4 s
     ASSERT_TRUE(AwaitGame());
+    Log::LogLevel = LogLevel::Debug;  // the restart's later steps are Debug lines; Main set Info
   }
 
   Main& main() { return *main_; }
   Engine::Ref<Main> main_;
+  ScopedLogLevel level_{Log::LogLevel.load()};
 };
 
 TEST_F(RestartTest, RestartComesBackThroughTheUpdateCheckToANewInit) {

@@ -124,7 +124,9 @@ std::string FreshData(const std::string& name) {
 
 TEST(HostEndToEnd, SampleGameRunsInitAndQuitsByItself) {
   const std::string data = FreshData("sample");
-  AppRun r = RunApp("--fast --seconds 60 --data " + data);
+  // At Debug: the restart's later steps, the Lua environment's release and the bundle unloads
+  // are Debug lines, and so are the second run's lines that repeat the first's.
+  AppRun r = RunApp("--fast --log-level Debug --seconds 60 --data " + data);
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* line : {"Init: the sample game starts", "Init: run 1 of this process",
                            "city: 2 buildings, gold 9007199254740993, wood 120",
@@ -225,6 +227,41 @@ TEST(HostEndToEnd, AtATerminalTheBarStaysOneLineBelowTheLog) {
 
 // Texts from Lua reach the terminal with their control characters shown escaped, and the bar
 // and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
+// What a person running the sample at a terminal sees at the default level: the bar, the road's
+// steps, warnings, errors and the sample's lines, its second run only where it differs from the
+// first; the traces need --log-level Debug or All.
+TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  AppRun shown = RunInTerminal("--fast --seconds 60 --data " + FreshData("default-level"), 100);
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  const size_t lines = Screen(shown.output).lines.size();
+  std::printf("a fresh sample run at the default level: %zu screen lines\n", lines);
+  EXPECT_LT(lines, 180u) << shown.output;
+  for (const char* line : {"loading [", "PreReleaseVersion is up to date", "Restart 1", "Init: run 1 of this process",
+                           "Init: run 2 of this process", "storage: packaged version 1.0.0, document note 'visit 2",
+                           "minigames: the pegboard session is done", "Init: 240 frames later the sample game quits"})
+    EXPECT_EQ(count(shown.output, line) > 0, true) << "missing: " << line << "\n" << shown.output;
+  // Repeated word for word by the second run, or a trace: once, or not at all.
+  for (auto [line, times] : std::initializer_list<std::pair<const char*, int>>{
+           {"city: 2 buildings, gold 9007199254740993", 1}, {"assets: House(Clone) with 2 parts", 1},
+           {"Restart 4", 0}, {"GCBundle: unloaded", 0}, {"NotifyMgr ", 0}, {"GetLocalVersion: ", 0},
+           {"HVCustomServiceModule Init", 0}, {"SetDataCache repeat key", 0}})
+    EXPECT_EQ(count(shown.output, line), times) << line << "\n" << shown.output;
+
+  AppRun all = RunInTerminal("--fast --log-level All --seconds 60 --data " + FreshData("all-levels"), 100);
+  ASSERT_EQ(all.status, 0) << all.output;
+  EXPECT_GT(Screen(all.output).lines.size(), 2 * lines);
+  for (auto [line, times] : std::initializer_list<std::pair<const char*, int>>{
+           {"city: 2 buildings, gold 9007199254740993", 2}, {"assets: House(Clone) with 2 parts", 2},
+           {"Restart 4", 1}, {"NotifyMgr CleanNotification", 1}, {"HVCustomServiceModule Init", 1},
+           {"GCBundle: unloaded texts/welcome", 1}, {"释放lua环境", 1}})
+    EXPECT_GE(count(all.output, line), times) << line << "\n" << all.output;
+}
+
 TEST(HostEndToEnd, AtATerminalLuaTextsAreEscapedAndFitTheWidth) {
   const std::string root = FreshData("terminal-texts");
   fs::create_directories(root + "/src/app/init");

@@ -1,10 +1,12 @@
 // The gate and CDN configuration: stage flags, gate and CDN rotation, host overrides, country.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "hotupdate/GameVersion.h"
 #include "hotupdate/GateConfig.h"
 #include "hotupdate/HostConfig.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "resources/test/support/BundleFixture.h"
 
@@ -131,6 +133,23 @@ TEST_F(GateConfigTest, CdnStaysOutsideProductionAndWithoutBackups) {
   GateConfig::UseNextCDN();
   EXPECT_EQ(GateConfig::HotUpdateUrl(), "http://cdn");
   EXPECT_TRUE(events.empty());
+}
+
+// Every request asks for the gate; the log says which one once, and again when it changes.
+TEST_F(GateConfigTest, TheGateChoiceIsLoggedWhenItChanges) {
+  const auto level = Log::LogLevel.load();
+  Log::LogLevel = LogLevel::Info;
+  Setup("Develop", Config("Develop", R"("Gate": "http://127.0.0.1:1", "BackupGates": ["h:8080:x"])"));
+  Engine::LogCapture log;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GateConfig::GateUrl(), "http://127.0.0.1:1");
+  GateConfig::UseNextHost(true);
+  EXPECT_EQ(GateConfig::GateUrl(), "http://h:8080");
+  EXPECT_EQ(GateConfig::GateUrl(), "http://h:8080");
+  GateConfig::UseNextHost(true);
+  EXPECT_EQ(GateConfig::GateUrl(), "http://127.0.0.1:1");
+  EXPECT_EQ(log.Count("use default gate: http://127.0.0.1:1"), 2);
+  EXPECT_EQ(log.Count("use backup gate: http://h:8080"), 1);
+  Log::LogLevel = level;
 }
 
 TEST_F(GateConfigTest, HostConfigOverridesTheFirstMatchingEntry) {

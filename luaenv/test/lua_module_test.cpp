@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "app/test/AppFixture.h"
 #include "luaenv/LuaModule.h"
 #include "platform/engine/EngineLog.h"
@@ -63,6 +64,7 @@ TEST_F(LuaModuleTest, APathCannotChangeWhatTheChunkDoes) {
 }
 
 TEST_F(LuaModuleTest, ReplacedEnvironmentIsDisposedExactlyTwoFramesLater) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   auto& module = LuaModule::Instance();
   auto old = module._luaEnv;
   LuaModule::ReCreate();

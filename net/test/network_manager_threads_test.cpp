@@ -1,5 +1,6 @@
 // The network manager and its socket client against the game-server stand-in on loopback: what
 // reaches Lua's "Net/Network" handlers, in which order, and what goes to the analytics hooks.
+#include "core/Log.h"
 #include "net/NetworkManager.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,7 @@ TEST_F(NetworkManagerTest, ASecondConnectWhileOneRunsIsIgnored) {
 }
 
 TEST_F(NetworkManagerTest, CloseWithAndWithoutTheEvent) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   GameServer server;
   ConnectTo(server);
   net->socketClient().Close(false);

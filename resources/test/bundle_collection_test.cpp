@@ -3,6 +3,7 @@
 // the start-up preload of the UI bundles and the packing-rule snapshot.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/engine/Time.h"
 #include "resources/ResMgrAssets.h"
@@ -53,6 +54,7 @@ class BundleCollectionTest : public BundleFixture {
 };
 
 TEST_F(BundleCollectionTest, IdleBundlesGoTenAPassOnceTheirDeadlineIsPast) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   GetAndReleaseAll();
   ResMgr::Instance().GCBundle();
   EXPECT_EQ(LiveTexts(), 12u);  // the deadline lies 30 s ahead

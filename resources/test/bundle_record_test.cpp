@@ -2,6 +2,7 @@
 // queue work, the count and the deadline, unloading, and the handles made from a record.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "platform/engine/Time.h"
 #include "resources/test/support/BundleFixture.h"
 
@@ -249,6 +250,7 @@ TEST_F(BundleRecordTest, AllAssetLoadsLeaveTheCountAsItWas) {
 }
 
 TEST_F(BundleRecordTest, CancellationReachesTheWaitingLoad) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   StartPump();
   auto a = Make("texts/a");
   auto load = a->LoadBundle(false, true, LQP::Normal);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/Log.h"
 #include "core/AppEntry.h"
 #include "core/Util.h"
 #include "core/test/util_test_dir.h"
@@ -20,6 +21,7 @@ using namespace std::string_literals;
 using TestSupport::StorageEnv;
 
 TEST(ResMgrSearchStrategy, DecisionTable) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   struct Case {
     const char* what;
     std::optional<std::string> docVersion, docStage;

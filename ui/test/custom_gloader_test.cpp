@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/Log.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/State.h"
@@ -149,6 +150,7 @@ TEST_F(CustomGLoaderTest, SharedLoadMakesOneRequestAndALoadedUrlArrivesBeforeIts
 }
 
 TEST_F(CustomGLoaderTest, ALateAnswerIsNotShownAndItsReleaseIsLogged) {
+  const Halvorn::ScopedLogLevel debug(Halvorn::LogLevel::Debug);  // the traces read here are Debug lines
   auto& a = L("A");
   bool loaded = false;
   a.onTextureLoad.Add([&] { loaded = true; });

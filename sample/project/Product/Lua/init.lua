@@ -1,7 +1,10 @@
 -- The sample game's entry module: the framework runs it when the game root is created.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local main = Halvorn.Main.Instance
 
+-- The data cache on Main survives soft restarts.
+local runs = tonumber(main:GetData("sample.runs")) or 0
+Log.SetRun(runs + 1)
 Log.Info("Init: the sample game starts")
 
 local city = require "game/city"
@@ -24,8 +27,7 @@ local pools = require "game/pools"
 local uiservices = require "game/uiservices"
 local release = require "game/release"
 
--- The data cache on Main survives soft restarts.
-local runs = tonumber(main:GetData("sample.runs")) or 0
+main:DelData("sample.runs")
 main:SetData("sample.runs", tostring(runs + 1))
 Log.Info("Init: run {0} of this process", runs + 1)
 release.Start()

@@ -1,7 +1,7 @@
 -- Assets from the sample's bundles: a text, a texture, a sprite of an atlas, scene objects made
 -- from a template (one with a Lua-driven component), all given back when done, so the bundle
 -- collection can unload them later; and a pool of scene objects made from the template.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local rm = Halvorn.ResMgr.Instance
 
 local assets = {}

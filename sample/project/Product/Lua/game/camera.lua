@@ -1,7 +1,7 @@
 -- The city camera on scripted touches: a drag released into a glide, a drag against the city's
 -- edge held back by the area limit, and a building dragged to the screen margin, which scrolls
 -- the camera. Logs the camera's path.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local V = Engine.Vector3
 local City = Halvorn.City
 local owned = require "game/owned"
@@ -52,7 +52,7 @@ function camera.Start()
     frames(1)
     for i = 1, 30 do
       frames(1)
-      if i % 6 == 0 then Log.Info("camera: gliding at {0}", pos(go)) end
+      if i % 6 == 0 then Log.Debug("camera: gliding at {0}", pos(go)) end
     end
     Log.Info("camera: the glide has carried it to {0}", pos(go))
     frames(2)

@@ -1,5 +1,5 @@
 -- A small city state: encoded with pb, mirrored as JSON with CJson, decoded back.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local pb = require "pb"
 local cjson = require "CJson"
 

@@ -1,6 +1,6 @@
 -- The city grid: unlocked areas and rectangles, a route around them, and a concave footprint
 -- split into convex pieces.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local V3 = Engine.Vector3
 
 local citygrid = {}

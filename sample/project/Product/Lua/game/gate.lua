@@ -1,7 +1,7 @@
 -- Where the sample would check for updates: the gate and CDN of its packaged config.json (the
 -- development server's, started with halvorn-devserver --gate --gate-port 7801 --cdn FOLDER
 -- --cdn-port 7802), and the addresses of a version list there.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local GateConfig = Halvorn.GateConfig
 
 local gate = {}

@@ -1,6 +1,6 @@
 -- The loading screen as the game takes it over: the tip of entering the game, the last steps of
 -- the progress, one retry alert answered by a tap, then the game closes it.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local HULoading = Halvorn.HULoading
 
 local loading = {}

@@ -1,6 +1,6 @@
 -- The login round trip: connect to the game server the host was given, send a LoginRequest
 -- (protocol buffers), log the LoginReply and disconnect. Without a server it only says so.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local pb = require "pb"
 local Network = require "Net/Network"
 

@@ -2,7 +2,7 @@
 -- the alliance territory texture from a sample server answer, the world terrain texture from
 -- the sample's 600 x 600 terrain grid, mini-map coordinates, and the distortion camera's image
 -- as the distortion pass publishes it. The masks are written as PNG files into the document folder.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local V = Engine.Vector3
 local City = Halvorn.City
 local Pipeline = Engine.RenderPipeline
@@ -27,7 +27,7 @@ local function write(texture, name)
   local preview = Pipeline.MaskPreview(texture)
   local previewName = name:gsub("%.png$", "_preview.png")
   if preview and Pipeline.WritePNG(preview, "masks/" .. previewName) then
-    Log.Info("masks: wrote masks/{0} ({1} x {2})", previewName, preview.width, preview.height)
+    Log.Debug("masks: wrote masks/{0} ({1} x {2})", previewName, preview.width, preview.height)
   end
 end
 

@@ -1,7 +1,7 @@
 -- The mini-games: a pegboard session (free balls, a recorded sweep saved as trajectory files,
 -- loading and replaying one) and a water-sort bottle tilted until it has poured out. The board
 -- logs what happens; this module only starts it and reports when it is done.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local owned = require "game/owned"
 
 local minigames = {}

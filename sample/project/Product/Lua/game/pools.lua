@@ -1,6 +1,6 @@
 -- A pool made from Lua: the creating routine hands over its template at once and, one frame
 -- later, the pool itself.
-local Log = Halvorn.Log
+local Log = require "game/log"
 
 local pools = {}
 

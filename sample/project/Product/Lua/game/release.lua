@@ -1,6 +1,6 @@
 -- Which resource version of the sample runs: the one this module was shipped with, beside the
 -- installed one the update check recorded. A hot update replaces this module (sample/next/).
-local Log = Halvorn.Log
+local Log = require "game/log"
 
 local release = { Version = "1.0.0" }
 

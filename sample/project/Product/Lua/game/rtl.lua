@@ -1,6 +1,6 @@
 -- Right-to-left text: two lines corrected for drawing (one Arabic, one mixed Arabic, Latin and
 -- digits), and an engine UI text that the right-to-left component keeps corrected.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local RTLCorrecter = ArabicShaping.RTLCorrecter
 local NumberStyles = ArabicShaping.NumberStyles
 
@@ -43,7 +43,7 @@ function rtl.Start()
   for _, line in ipairs(lines) do
     local corrected = RTLCorrecter.Correct(line.text, true, NumberStyles.Hindu)
     Log.Info("rtl: {0} line '{1}' corrected: '{2}'", line.name, line.text, corrected)
-    Log.Info("rtl: {0} line as code points: {1}", line.name, CodePoints(corrected))
+    Log.Debug("rtl: {0} line as code points: {1}", line.name, CodePoints(corrected))
   end
 
   UIPackage.GRoot.inst.rightToLeft = true

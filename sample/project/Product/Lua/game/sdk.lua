@@ -1,7 +1,7 @@
 -- The sample's use of the SDK layer: the player identity kept by the player data centre, the
 -- SDK start-up (sent by the first scene's SDK listener), and one analytics event through the filters.
 -- The scripted native SDK writes what it receives to the log ("[native sdk] received ...").
-local Log = Halvorn.Log
+local Log = require "game/log"
 local InitSdk = halvornsdk.InitSdk
 local SDK = halvornsdk.HalvornSDK
 

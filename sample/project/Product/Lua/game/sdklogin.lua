@@ -2,7 +2,7 @@
 -- back from the native SDK a few frames later as Lua events carrying a statusCode; a failed login
 -- is tried once more. The platform login relay (SdkModel) is asked too. It also keeps
 -- one local reminder scheduled; a tap would come back as "ClickNotify" with its identifier.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local XLuaEvent = Halvorn.XLuaEvent
 local InitSdk = halvornsdk.InitSdk
 local SdkModel = halvornsdk.SdkModel

@@ -1,6 +1,6 @@
 -- Music and effects through the audio facade and the manager, with what the middleware stand-in
 -- reports as playing: the music, an effect, an effect that ducks the music, a state and a switch.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local SoundEngine = AudioEngine.SoundEngine
 local owned = require "game/owned"
 

@@ -1,5 +1,5 @@
 -- The storage paths: a packaged file read, a document file written and read back.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local ResMgr = Halvorn.ResMgr
 
 local storage = {}

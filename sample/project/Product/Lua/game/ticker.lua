@@ -1,5 +1,5 @@
 -- A per-frame function driven by a Lua coroutine that awaits the engine's frame delay.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local owned = require "game/owned"
 
 local ticker = {}

@@ -1,7 +1,7 @@
 -- The UI services: a UI package from its bundle, with loaders that show a bundle texture through
 -- the shared texture cache, and text references replaced by the localisation hook. The cache's
 -- counts are logged before the restart (which clears it) and after.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local UI = Halvorn.UI
 
 local uiservices = {}

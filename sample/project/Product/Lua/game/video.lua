@@ -2,7 +2,7 @@
 -- "Video/Intro.mp4" in the stored quality (intro_mid.mp4), then the sample pauses and resumes it,
 -- stalls the player stand-in until the playback support restarts it, and gives the player back
 -- by destroying the quad. Every state change of the support is logged.
-local Log = Halvorn.Log
+local Log = require "game/log"
 local owned = require "game/owned"
 
 local video = {}
@@ -28,7 +28,7 @@ function video.Start(run)
       for _ = 1, n do
         local s = stateNames[support.state]
         if s ~= last then
-          Log.Info("video: state {0}", s)
+          Log.Debug("video: state {0}", s)
           last = s
         end
         await(Engine.Task.DelayFrame(1))

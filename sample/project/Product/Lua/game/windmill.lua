@@ -1,5 +1,5 @@
 -- A Lua class that lives on a scene object through a Lua-driven component.
-local Log = Halvorn.Log
+local Log = require "game/log"
 
 local Windmill = {}
 Windmill.__index = Windmill
