@@ -230,6 +230,15 @@ TEST_F(HttpHelpersTest, LuaSurface) {
   auto cls = Lua::Class<NetworkManager>("Halvorn.NetworkManager");
   RegisterNetworkManagerHttpLua(cls);
   cls.StaticProperty("Instance", [this] { return &manager; });
+  // The class outlives the test: give "Instance" back its own reading, or a later test would
+  // read this fixture's manager after it is gone.
+  struct Restore {
+    Lua::Class<NetworkManager>& cls;
+    ~Restore() {
+      cls.StaticProperty("Instance", [] { return NetworkManager::Instance.Get(); },
+                         [](NetworkManager* m) { NetworkManager::Instance = m; });
+    }
+  } restore{cls};
   Lua::State lua;
   lua.DoString(R"(
     local nm = Halvorn.NetworkManager
