@@ -56,8 +56,9 @@ TEST(HotUpdateRoad, TheSampleUpdatesToTheNextVersionAndASecondStartFetchesNothin
 
   const fs::path data = FreshFolder("data");
   auto start = [&] {
-    ChildProcess app(HALVORN_APP, {"--fast", "--seconds", "120", "--data", data.string(), "--game-server", game,
-                                   "--gate", gate, "--cdn", cdn});
+    // The version lines it follows are Debug traces.
+    ChildProcess app(HALVORN_APP, {"--fast", "--seconds", "120", "--log-level", "Debug", "--data", data.string(),
+                                   "--game-server", game, "--gate", gate, "--cdn", cdn});
     EXPECT_EQ(app.Wait(), 0) << app.Output();
     return app.Output();
   };
