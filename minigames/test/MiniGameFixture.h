@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Log.h"
 #include "minigames/BallBoard.h"
 #include "minigames/BallGame.h"
 #include "minigames/ScoreArea.h"
@@ -23,6 +24,9 @@ namespace MiniGameTest {
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tests read the mini-game's traces, which are Debug lines.
+    savedLevel_ = Halvorn::Log::LogLevel.load();
+    Halvorn::Log::LogLevel = Halvorn::LogLevel::Debug;
     Engine::FrameDriver::Reset();
     Engine::Random::InitState(1234);
     RegisterMiniGameComponents();
@@ -39,6 +43,7 @@ class Fixture : public ::testing::Test {
     Engine::FrameDriver::Reset();
     Engine::Application::dataPath = savedDataPath_;
     Engine::Application::targetFrameRate = -1;
+    Halvorn::Log::LogLevel = savedLevel_;
   }
 
   // The folder trajectory files go to, normalised.
@@ -73,6 +78,7 @@ class Fixture : public ::testing::Test {
   Engine::LogCapture log;
   std::filesystem::path root_;
   std::string savedDataPath_;
+  Halvorn::LogLevel savedLevel_ = Halvorn::LogLevel::Info;
 };
 
 // A path with `samples` samples at (i / 10, -i / 10), rotation i degrees.
