@@ -444,7 +444,7 @@ class PackJob {
   void CheckBundleNames() {
     for (const auto& [bundle, entries] : entries_) {
       if (!SafePath::Problem(bundle).empty()) Fail("bundle name " + bundle + ": " + SafePath::Problem(bundle));
-      if (bundle == options_.platform || bundle == "version_list")
+      if (bundle == options_.platform || bundle == "version_list" || bundle == "dynamicres_version_list")
         Fail("bundle name " + bundle + " is reserved for the packer's own files");
       // A bundle file cannot also be the folder of another bundle.
       auto next = entries_.upper_bound(bundle);
@@ -519,6 +519,8 @@ class PackJob {
               std::to_string(Util::fileSize(file.string())) + "\n";
     }
     Util::WriteFile((dir / "version_list").string(), list, true);
+    // The list of on-demand files, which the game reads at every start: this packer makes none.
+    Util::WriteFile((dir / "dynamicres_version_list").string(), "", true);
     return true;
   }
 

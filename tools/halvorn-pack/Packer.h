@@ -11,6 +11,7 @@
 //           Bundles/<platform>/SoundBanks/<platform>/<bank>.bnk   bank files (SoundBanks.h) of
 //                                                    each resource named "SoundbanksInfo.json"
 //           Bundles/<platform>/version_list          gzip of "name=md5=size" lines, one a file
+//           Bundles/<platform>/dynamicres_version_list   the on-demand files' list: empty
 //
 // Bundle names come from BundleConfig::GetBundleSetting, the very code the game uses. Assets are
 // named "assets/bundleresources/" + their lower-case path and stored by extension:

@@ -282,6 +282,10 @@ TEST_F(PackTest, VersionListNamesEveryFileWithItsMd5AndSize) {
                                  std::to_string(fs::file_size(packed.file));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
   }
+  // Beside it the list of on-demand files, which the game reads at every start: none.
+  const fs::path dynamic = out_ / "Bundles/Android/dynamicres_version_list";
+  ASSERT_TRUE(fs::is_regular_file(dynamic));
+  EXPECT_EQ(Util::Unzip(Util::GetFileBytes(dynamic.string())), "");
 }
 
 TEST_F(PackTest, PackingAgainGivesTheSameBytesAndDropsStaleBundles) {
