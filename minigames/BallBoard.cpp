@@ -111,7 +111,9 @@ BallGame* BallBoard::BuildBoard(GameObject& parent) {
   game->replayBallPrefab = ReplayBallTemplate();
   game->posOffsetXRange = {-0.1f, 0.1f};
   game->initialPoolSize = 20;
-  game->divCount = 5;
+  // A pass of 3 s: longer than the sample's recording, which the player ends before the pass's
+  // completeness check (it asks for every class of path at every score) would complain.
+  game->divCount = 30;
   game->traverseDelay = 0.1f;
   game->traverseInfos = {{1, 1}, {2, 1}};
   game->collisionForce = 1.f;
@@ -167,7 +169,8 @@ Engine::Routine BallBoard::Session() {
     release(Engine::KeyCode::Mouse0);
     co_yield Engine::WaitForSeconds(0.1f);
   }
-  // A recorded sweep over outlet 0, saved with force once its balls are down.
+  // A recorded sweep over outlet 0, ended by the player and saved with force: the paths of the
+  // balls that are down by then.
   press(Engine::KeyCode::Alpha1);
   co_yield nullptr;
   release(Engine::KeyCode::Alpha1);

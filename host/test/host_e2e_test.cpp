@@ -18,6 +18,8 @@
 #include "core/Util.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/net/test/support/LoopbackServer.h"
+#include "tools/devserver/CdnServer.h"
+#include "tools/devserver/GameServer.h"
 #include "tools/devserver/GateServer.h"
 
 namespace {
@@ -50,10 +52,10 @@ AppRun RunApp(const std::string& args) {
 }
 
 // The app with a pseudo-terminal `columns` wide as its standard output and error, as a person at
-// a terminal runs it; the bytes it wrote.
-AppRun RunInTerminal(const std::string& args, unsigned short columns) {
+// a terminal runs it, asking `gate`; the bytes it wrote.
+AppRun RunInTerminal(const std::string& args, unsigned short columns, const std::string& gate = GateUrl()) {
   AppRun r;
-  const std::string cmd = std::string(HALVORN_APP) + " " + args + " --gate " + GateUrl();
+  const std::string cmd = std::string(HALVORN_APP) + " " + args + " --gate " + gate;
   winsize ws{};
   ws.ws_col = columns;
   ws.ws_row = 40;
@@ -236,11 +238,27 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  AppRun shown = RunInTerminal("--fast --seconds 60 --data " + FreshData("default-level"), 100);
+  // The road ./run takes: a gate that offers the next version, its CDN and the game server.
+  Halvorn::DevServer::GameServer game;
+  Halvorn::DevServer::GateServer gate;
+  std::ifstream nextVersion(HALVORN_SAMPLE_NEXT "/version.txt");
+  std::string next;
+  nextVersion >> next;
+  ASSERT_FALSE(next.empty());
+  gate.SetUpdateTo(next);
+  Halvorn::DevServer::CdnServer cdn(HALVORN_SAMPLE_CDN);
+  AppRun shown = RunInTerminal("--fast --seconds 60 --data " + FreshData("default-level") + " --game-server " +
+                                   game.Address() + " --cdn " + cdn.Url(),
+                               100, gate.Url());
   ASSERT_EQ(shown.status, 0) << shown.output;
   const size_t lines = Screen(shown.output).lines.size();
   std::printf("a fresh sample run at the default level: %zu screen lines\n", lines);
-  EXPECT_LT(lines, 180u) << shown.output;
+  // ./run adds its own two or three lines to these.
+  EXPECT_LT(lines, 110u) << shown.output;
+  EXPECT_NE(shown.output.find("StagedUpdate: installing version " + next), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("login: reply 200 for request 1"), std::string::npos) << shown.output;
+  // A sample that plays as it should reports no error.
+  EXPECT_EQ(count(shown.output, "[error]"), 0) << shown.output;
   for (const char* line : {"loading [", "PreReleaseVersion is up to date", "Restart 1", "Init: run 1 of this process",
                            "Init: run 2 of this process", "storage: packaged version 1.0.0, document note 'visit 2",
                            "minigames: the pegboard session is done", "Init: 240 frames later the sample game quits"})

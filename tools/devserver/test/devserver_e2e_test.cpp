@@ -57,10 +57,11 @@ TEST(DevServerEndToEnd, SampleLogsInThroughTheGameServer) {
   for (const std::string line : {"login: connecting to " + server.Address(), std::string("Network: connected"),
                                  std::string("login: sent request 1 ("),
                                  std::string("login: reply 200 for request 1: player Commander halvorn, session 1"),
-                                 std::string("Network: disconnected"), std::string("login: disconnected"),
                                  std::string("sample game quits")})
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  EXPECT_LT(out.find("login: reply"), out.find("login: disconnected"));
+  // The connection stays up until the game ends: no drop is reported.
+  for (const char* line : {"login: disconnected", "network_error_desc"})
+    EXPECT_EQ(out.find(line), std::string::npos) << "unexpected: " << line << "\n" << out;
   EXPECT_EQ(out.find("[exception]"), std::string::npos) << out;
   EXPECT_EQ(server.Received(), std::vector<std::string>{"login"});
 }

@@ -20,7 +20,7 @@ function assets.Start()
 
   local co = coroutine.create(function()
     local built = await(rm:GetGameObjectAsync("prefabs/house"))
-    Log.Info("assets: built another {0}", built.name)
+    Log.Debug("assets: built another {0}", built.name)
     Engine.Object.Destroy(built)
     Engine.Object.Destroy(house)
     rm:ReleasePrefab("prefabs/house", 2)

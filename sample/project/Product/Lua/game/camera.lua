@@ -38,7 +38,7 @@ function camera.Start()
   local Input = Engine.Input
 
   local co = coroutine.create(function()
-    Log.Info("camera: placed at {0}", pos(go))
+    Log.Debug("camera: placed at {0}", pos(go))
 
     -- A drag to the left, released while moving: the camera glides on and slows down.
     Input.SetTouch(0, Engine.Vector2(cx, cy))

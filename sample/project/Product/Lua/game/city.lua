@@ -26,7 +26,7 @@ function city.Start()
 
   local json = cjson.encode({ owner = back.owner, castle = back.buildings[1].level })
   local decoded = cjson.decode(json)
-  Log.Info("city: JSON {0} -> owner {1}, castle level {2}", json, decoded.owner, decoded.castle)
+  Log.Debug("city: JSON {0} -> owner {1}, castle level {2}", json, decoded.owner, decoded.castle)
 end
 
 return city

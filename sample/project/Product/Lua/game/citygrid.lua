@@ -31,7 +31,7 @@ function citygrid.Route()
     Log.Info("citygrid: no route")
   end
   grid:ResetGrid(1, 6, 0, 2, 20)      -- the wall now closes area 5 off
-  Log.Info("citygrid: after the wall grows, a route: {0}", Halvorn.AStar.GetRoute(2, 3, 16, 3, grid, 0.6) ~= nil)
+  Log.Debug("citygrid: after the wall grows, a route: {0}", Halvorn.AStar.GetRoute(2, 3, 16, 3, grid, 0.6) ~= nil)
 
   local footprint = { V3(0, 0, 0), V3(0, 4, 0), V3(2, 4, 0), V3(2, 3, 0), V3(4, 3, 0), V3(4, 4, 0),
                       V3(6, 4, 0), V3(6, 0, 0), V3(4, 0, 0), V3(4, 1, 0), V3(2, 1, 0), V3(2, 0, 0) }
@@ -66,7 +66,7 @@ function citygrid.Sort()
     Engine.Object.Destroy(building)
   end
   rm:ReleaseSpriteAtlas("atlas/icons", 2)  -- one for each sprite asked for
-  Log.Info("citygrid: sprite orders {0}", table.concat(orders, "; "))
+  Log.Debug("citygrid: sprite orders {0}", table.concat(orders, "; "))
 end
 
 -- The city's data assets, read as Lua reads them.

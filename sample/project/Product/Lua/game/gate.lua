@@ -9,7 +9,7 @@ local gate = {}
 function gate.Start()
   Log.Info("gate: stage {0}, gate {1}, cdn {2}", GateConfig.GetStage(), GateConfig.GateUrl(), GateConfig.HotUpdateUrl())
   local installed = Halvorn.Version.GetInAppVersion()
-  Log.Info("gate: packaged version {0}, list {1}", installed:ToString(),
+  Log.Debug("gate: packaged version {0}, list {1}", installed:ToString(),
            Halvorn.GameVersion.VersionListUrlForCdn(GateConfig.HotUpdateUrl()))
 end
 

@@ -11,7 +11,7 @@ function loading.Start()
   for done = 0, 4 do
     HULoading.SetFileCheckPercent(done, 4)
   end
-  Log.Info("Loading: {0} at {1}", HULoading.formatPercent(HULoading.Progress() / 100), "init_game")
+  Log.Debug("Loading: {0} at {1}", HULoading.formatPercent(HULoading.Progress() / 100), "init_game")
   local screen = HULoading.ins
   Log.Info("Loading: the screen {0} has {1} children, its logo {2}", screen.name, screen.numChildren, screen.m_logo.url)
   HULoading.AlertRetry("The sample asks once", function() Log.Info("Loading: the player tapped Retry") end)

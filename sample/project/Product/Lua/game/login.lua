@@ -1,5 +1,6 @@
 -- The login round trip: connect to the game server the host was given, send a LoginRequest
--- (protocol buffers), log the LoginReply and disconnect. Without a server it only says so.
+-- (protocol buffers) and log the LoginReply; the connection stays up, as a game's does, until the
+-- game ends (closing it would be reported as a dropped connection). Without a server it only says so.
 local Log = require "game/log"
 local pb = require "pb"
 local Network = require "Net/Network"
@@ -17,14 +18,14 @@ function login.Start(main)
   Network.Listen("login", function(body, reqId)
     local reply = pb.decode("sample.LoginReply", body)
     Log.Info("login: reply {0} for request {1}: player {2}, session {3}", reply.code, reqId, reply.player, reply.session)
-    Network.Close()
+    login.settled = true
   end)
   Network.Connect(address, function()
     local request = pb.encode("sample.LoginRequest", { account = "halvorn", version = "1.0.0" })
     local reqId = Network.Send("login", request)
     Log.Info("login: sent request {0} ({1} bytes)", reqId, #request)
   end, function()
-    Log.Info("login: disconnected")
+    Log.Warning("login: disconnected")
     login.settled = true
   end)
 end

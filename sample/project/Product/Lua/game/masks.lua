@@ -21,9 +21,15 @@ local answer = {
 }
 
 -- Each data image and, beside it, a preview a person can look at (opaque, stretched, enlarged).
+local written = {}
 local function write(texture, name)
   local path = Pipeline.WritePNG(texture, "masks/" .. name)
-  Log.Info("masks: wrote {0} ({1} x {2})", path and ("masks/" .. name) or "nothing", texture.width, texture.height)
+  if not path then
+    Log.Warning("masks: could not write masks/{0}", name)
+    return
+  end
+  written[#written + 1] = name
+  Log.Debug("masks: wrote masks/{0} ({1} x {2})", name, texture.width, texture.height)
   local preview = Pipeline.MaskPreview(texture)
   local previewName = name:gsub("%.png$", "_preview.png")
   if preview and Pipeline.WritePNG(preview, "masks/" .. previewName) then
@@ -135,6 +141,8 @@ function masks.Start()
 
     local terrain = City.ReadTexture.Texture
     write(terrain, "terrain.png")
+    Log.Info("masks: wrote {0} images with their previews under masks/: {1}", #written, table.concat(written, ", "))
+    written = {}
 
     local s = City.SmallMapCoord.ToSmallMap(Engine.Vector2(10, 20))
     local w = City.SmallMapCoord.ToWorld(s)

@@ -42,7 +42,8 @@ end
 function rtl.Start()
   for _, line in ipairs(lines) do
     local corrected = RTLCorrecter.Correct(line.text, true, NumberStyles.Hindu)
-    Log.Info("rtl: {0} line '{1}' corrected: '{2}'", line.name, line.text, corrected)
+    local level = line.name == "Arabic" and Log.Info or Log.Debug
+    level("rtl: {0} line '{1}' corrected: '{2}'", line.name, line.text, corrected)
     Log.Debug("rtl: {0} line as code points: {1}", line.name, CodePoints(corrected))
   end
 

@@ -14,7 +14,7 @@ function M.Start(run)
   udc:SetUserId("sample-player-1")
   udc:SetServerId("7")
   InitSdk.AFTrackGameEvent("create_role", "role", '{"role_level":"1"}')
-  Log.Info("sdk: device {0}, SDK {1}, system {2}", InitSdk.GetDeviceId(), SDK.getInstance():SDKVersion(),
+  Log.Debug("sdk: device {0}, SDK {1}, system {2}", InitSdk.GetDeviceId(), SDK.getInstance():SDKVersion(),
            InitSdk.getDeviceOS())
 end
 

@@ -44,7 +44,7 @@ function M.Start(run)
   XLuaEvent.AddEvent("LoginCancel", function() Log.Info("sdk login: cancelled") end)
   XLuaEvent.AddEvent("SkuDetail", function(answer)
     local t = status(answer)
-    Log.Info("sdk login: SkuDetail statusCode {0}", t.statusCode)
+    Log.Debug("sdk login: SkuDetail statusCode {0}", t.statusCode)
   end)
   XLuaEvent.AddEvent("ClickNotify", function(info) Log.Info("sdk login: reminder {0} tapped", info) end)
   if run > 1 then return end
@@ -55,7 +55,7 @@ function M.Start(run)
     -- The same id replaces an older reminder; one hour from now.
     notify:SendNotify(1, 3600000, "Your city", "The harvest is ready", "", {0.2, 0.6, 0.2, 1}, "notify_icon_big", "",
                       "", "harvest")
-    Log.Info("sdk login: reminder scheduled")
+    Log.Debug("sdk login: reminder scheduled")
   end
 end
 

@@ -7,7 +7,9 @@ local owned = require "game/owned"
 local sound = {}
 
 local function report(what)
-  Log.Info("sound: {0}; playing {1}", what, SoundEngine.DescribePlaying())
+  -- Without the playing ids, which count on from run to run.
+  local playing = SoundEngine.DescribePlaying():gsub("#%d+", "")
+  Log.Info("sound: {0}; playing {1}", what, playing)
 end
 
 local function frames(n)
@@ -22,17 +24,17 @@ function sound.Start()
     audio.MusicVolume = 80
     local id = audio:PlayMusic("bgm_start")
     report("music bgm_start started (" .. tostring(id ~= 0) .. ")")
-    Log.Info("sound: bgm_start again while it plays gives {0}", audio:PlayMusic("bgm_start"))
+    Log.Debug("sound: bgm_start again while it plays gives {0}", audio:PlayMusic("bgm_start"))
     audio:PlayClip("sfx_build")
     report("effect sfx_build")
     frames(30)
-    report("a second later")
+    Log.Debug("sound: a second later; playing {0}", SoundEngine.DescribePlaying())
     wwise:PlaySESound("sfx_levelup", 1000, false, false, true)
     Log.Info("sound: sfx_levelup ducks the music to {0}", SoundEngine.BusVolume("Music"))
     frames(45)
     Log.Info("sound: sfx_levelup ended, the music is back at {0}", SoundEngine.BusVolume("Music"))
-    Log.Info("sound: state game_mode battle set: {0}", wwise:SetState("game_mode", "battle"))
-    Log.Info("sound: switch scene city set: {0}", wwise:SetSwitch("scene", "city"))
+    Log.Info("sound: state game_mode battle set: {0}, switch scene city set: {1}", wwise:SetState("game_mode", "battle"),
+             wwise:SetSwitch("scene", "city"))
     audio:PlayMusic("bgm_battle")
     report("music changed to bgm_battle")
     audio.ClipMute = true

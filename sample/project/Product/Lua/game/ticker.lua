@@ -8,7 +8,7 @@ function ticker.Start(onFrame)
   local stopped = false
   owned.Stop(function() stopped = true end)
   local co = coroutine.create(function()
-    Log.Info("ticker: waiting 10 frames")
+    Log.Debug("ticker: waiting 10 frames")
     await(Engine.Task.DelayFrame(10))
     Log.Info("ticker: 10 frames passed, now ticking every frame")
     local frame = 10

@@ -26,7 +26,7 @@ function uiservices.Start(run)
   local co = coroutine.create(function()
     local icon, badge = panel:GetChild("icon"), panel:GetChild("badge")
     while icon.texture == nil or badge.texture == nil do await(Engine.Task.DelayFrame(1)) end
-    Log.Info("uiservices: run {0}, both loaders show {1}x{2}, one texture: {3}; texture cache: {4}", run,
+    Log.Info("uiservices: both loaders show {0}x{1}, one texture: {2}; texture cache: {3}",
              icon.texture.width, icon.texture.height, icon.texture == badge.texture, CacheLine("ui/icons/coin"))
     if run > 1 then
       panel:Dispose()

@@ -14,13 +14,13 @@ function Windmill:Awake(component)
 end
 
 function Windmill:Start()
-  Log.Info("windmill: start")
+  Log.Debug("windmill: start")
 end
 
 function Windmill:Update()
   self.turns = self.turns + 1
   if self.turns == 30 then
-    Log.Info("windmill: 30 turns")
+    Log.Debug("windmill: 30 turns")
   end
 end
 

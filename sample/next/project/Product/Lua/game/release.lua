@@ -1,6 +1,6 @@
 -- Which resource version of the sample runs: the one this module was shipped with, beside the
 -- installed one the update check recorded; this version also reads the text it brought along.
-local Log = Halvorn.Log
+local Log = require "game/log"
 
 local release = { Version = "1.0.1" }
 
@@ -10,7 +10,7 @@ function release.Start()
   local rm = Halvorn.ResMgr.Instance
   local news = rm:GetText("texts/news"):gsub("%s+$", "")
   rm:ReleaseTextAsset("texts/news")
-  Log.Info("release: news '{0}'", news)
+  Log.Debug("release: news '{0}'", news)
 end
 
 return release
