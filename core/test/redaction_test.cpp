@@ -91,7 +91,9 @@ TEST(RedactionTest, PropertySecretsNeverSurvive) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Redaction::Text(text).find(secret), std::string::npos);
     EXPECT_EQ(Redaction::Params(text).find(secret), std::string::npos);
-    if (form == 0) EXPECT_EQ(Redaction::Url(text).find(secret), std::string::npos);
+    if (form == 0) {
+      EXPECT_EQ(Redaction::Url(text).find(secret), std::string::npos);
+    }
     // Masking twice changes nothing more.
     EXPECT_EQ(Redaction::Text(Redaction::Text(text)), Redaction::Text(text));
   }

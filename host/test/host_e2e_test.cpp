@@ -204,7 +204,9 @@ TEST(HostEndToEnd, AtATerminalTheBarStaysOneLineBelowTheLog) {
   for (const auto& wide : screen.lines) {
     const std::string line = Screen::Ascii(wide);
     const auto at = line.find("loading [");
-    if (at == 0 || line.rfind("alert ", 0) == 0) EXPECT_LT(wide.size(), 100u) << line;  // log lines may wrap
+    if (at == 0 || line.rfind("alert ", 0) == 0) {
+      EXPECT_LT(wide.size(), 100u) << line;  // log lines may wrap
+    }
     EXPECT_TRUE(at == std::string::npos || at == 0) << "glued: " << line;
     bars += at == 0;
     closed += line == "loading: closed";
@@ -302,7 +304,9 @@ TEST(HostEndToEnd, AtATerminalLuaTextsAreEscapedAndFitTheWidth) {
   size_t logAt = 0, barAt = 0;
   for (size_t i = 0; i < screen.lines.size(); ++i) {
     const std::string line = Screen::Ascii(screen.lines[i]);
-    if (line.rfind("loading [", 0) == 0 || line.rfind("alert ", 0) == 0) EXPECT_LT(screen.lines[i].size(), columns) << line;
+    if (line.rfind("loading [", 0) == 0 || line.rfind("alert ", 0) == 0) {
+      EXPECT_LT(screen.lines[i].size(), columns) << line;
+    }
     if (line.rfind("loading [", 0) == 0) bar = line, barAt = i;
     if (line.rfind("alert ", 0) == 0) alert = line;
     if (line.find("log line while the bar shows") != std::string::npos) logAt = i;

@@ -157,7 +157,9 @@ TEST(LoadingDisplayTest, PrintableOfRandomBytesIsSafe) {
       ++points;  // each takes one cell at least
       i += n;
     }
-    if (columns) EXPECT_LE(points, columns) << text;
+    if (columns) {
+      EXPECT_LE(points, columns) << text;
+    }
     EXPECT_EQ(LoadingDisplay::Printable(text).rfind(out, 0), 0u) << text;  // cut, nothing else
   }
 }

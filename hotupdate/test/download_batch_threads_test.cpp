@@ -149,7 +149,7 @@ TEST_F(DownloadBatchTest, APermanentFailureEndsTheJobAfterBoundedRounds) {
 
 TEST_F(DownloadBatchTest, AHostileListIsRefusedWhole) {
   const FileVersion good = Serve("good", 100);
-  for (const std::string name : {std::string("../escape"), std::string("/abs/path"), std::string("a\\b"), std::string("n\0ul", 4), std::string("a/../../b")}) {
+  for (const std::string& name : {std::string("../escape"), std::string("/abs/path"), std::string("a\\b"), std::string("n\0ul", 4), std::string("a/../../b")}) {
     SCOPED_TRACE(name);
     FileVersion hostile = good;
     hostile.Name = name;

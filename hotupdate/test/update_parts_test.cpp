@@ -235,7 +235,7 @@ TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAny
   env.Pkg("version.txt", "1.5.0");
   env.Doc("transfered_version.txt", "1.4.0");
   env.Doc("version.txt", "1.4.9");
-  for (const std::string rel : {kB + "version_list", kB + "lua/a", kB + "x", kB + "dynamicres/keep",
+  for (const std::string& rel : {kB + "version_list", kB + "lua/a", kB + "x", kB + "dynamicres/keep",
                                 std::string("PreHotUpdate/p"), std::string("PreReleaseUpdate/q"),
                                 std::string(StagedUpdate::DirName) + "/s"})
     env.Doc(rel, "old");
@@ -245,7 +245,7 @@ TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAny
   fs::create_directory_symlink(outside, env.doc + "/" + kB + "linked");
   GameVersion::initVars();
   GameVersion::checkDelOldRes();
-  for (const std::string gone : {kB + "version_list", kB + "lua", kB + "x", kB + "linked", std::string("PreHotUpdate"),
+  for (const std::string& gone : {kB + "version_list", kB + "lua", kB + "x", kB + "linked", std::string("PreHotUpdate"),
                                  std::string("PreReleaseUpdate"), std::string(StagedUpdate::DirName)})
     EXPECT_FALSE(fs::exists(fs::symlink_status(env.doc + "/" + gone))) << gone;
   EXPECT_EQ(TestSupport::ReadRaw(env.doc + "/" + kB + "dynamicres/keep"), "old");
@@ -333,7 +333,7 @@ TEST_F(UpdatePartsTest, AListNamingTheUpdatesOwnFilesIsRefusedWhole) {
     EXPECT_FALSE(fs::exists(StagedUpdate::JournalPath()));
     EXPECT_TRUE(fs::exists(StagedUpdate::Dir() + kB + "aaa"));
   }
-  for (const std::string name : {std::string("HotUpdateStagingX"), kB + "version_list2", kB + "version.txt",
+  for (const std::string& name : {std::string("HotUpdateStagingX"), kB + "version_list2", kB + "version.txt",
                                   std::string("x/PreHotUpdate/y")}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(FileVersionList::Problem(FileVersionList::ParseVersionListText(fine + Entry(name, "x"), "")), "");

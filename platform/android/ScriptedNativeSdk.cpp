@@ -503,11 +503,11 @@ void ScriptedNativeSdk::Relay(const JavaArgs& args) {
     answer["code"] = kCodeValid;
     answer["data"] = {{"account_id", kRelayAccount}};
   }
-  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), answer.dump(), true});
+  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), answer.dump(), true, {}});
 }
 
 void ScriptedNativeSdk::SendAnswer(std::string text, int afterFrames) {
-  Queue({Engine::Time::frameCount + std::max(1, afterFrames), std::move(text)});
+  Queue({Engine::Time::frameCount + std::max(1, afterFrames), std::move(text), false, {}});
 }
 
 void ScriptedNativeSdk::Queue(Pending pending) {

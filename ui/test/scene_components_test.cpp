@@ -92,7 +92,9 @@ TEST_F(SceneComponentsTest, HoldButtonTable) {
     b.system->PointerDown(0, Vector2(50, 50));
     for (int tenth = 1; tenth <= c.holdTenths; ++tenth) {
       driver.Step(0.1);
-      if (tenth == 4) EXPECT_TRUE(b.events.empty());  // not yet half a second
+      if (tenth == 4) {
+        EXPECT_TRUE(b.events.empty());  // not yet half a second
+      }
     }
     EXPECT_EQ(b.events, c.byRelease);
     b.system->PointerUp(0, c.release);

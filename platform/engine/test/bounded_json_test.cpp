@@ -85,7 +85,9 @@ TEST(BoundedJson, RandomDocumentsParseAsNlohmannDoesWithinTheBound) {
       ++within;
       const auto plain = nlohmann::json::parse(text, nullptr, false);
       ASSERT_EQ(bounded.is_discarded(), plain.is_discarded()) << text;
-      if (!plain.is_discarded()) EXPECT_EQ(bounded, plain) << text;
+      if (!plain.is_discarded()) {
+        EXPECT_EQ(bounded, plain) << text;
+      }
     }
   }
   EXPECT_GT(within, 500);

@@ -54,7 +54,7 @@ TEST(DevServerEndToEnd, SampleLogsInThroughTheGameServer) {
                                   " --game-server " + server.Address() + " --gate " + gate.Url(),
                               status);
   EXPECT_EQ(status, 0) << out;
-  for (const std::string line : {"login: connecting to " + server.Address(), std::string("Network: connected"),
+  for (const std::string& line : {"login: connecting to " + server.Address(), std::string("Network: connected"),
                                  std::string("login: sent request 1 ("),
                                  std::string("login: reply 200 for request 1: player Commander halvorn, session 1"),
                                  std::string("sample game quits")})
