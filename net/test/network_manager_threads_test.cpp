@@ -270,6 +270,8 @@ TEST_F(NetworkManagerTest, CloseEndsAPendingConnectAndTheNextConnectRuns) {
   )");
   ASSERT_TRUE(CallsReach(1));
   EXPECT_EQ(Calls(), std::vector<std::string>{"connect"});
+  // The client's connect ends with the handshake, maybe before the server's thread accepts it.
+  ASSERT_TRUE(FramesUntil([&] { return good.Accepted() >= 1; }));
   EXPECT_EQ(good.Accepted(), 1);
   EXPECT_EQ(net->socketClient().serverPort, good.Port());
   // Past the first attempt's time-out: nothing of it reaches Lua, the good connection stays.
