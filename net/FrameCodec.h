@@ -9,7 +9,8 @@
 //
 // Decoding is bounded: a frame longer than kMaxFrameLength or a payload that inflates beyond
 // kMaxInflatedLength is refused before it is allocated, a packet may hold at most
-// kMaxRecordsPerFrame records, and every field must lie inside its record and packet. A bad frame raises FrameError after the records before it were posted.
+// kMaxRecordsPerFrame records, and every field must lie inside its record and packet. A bad
+// frame raises FrameError after the records before it were posted.
 // Every call makes its own buffers, so decoders on different threads do not meet.
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,6 @@
 #include <memory>
 #include <arpa/inet.h>
 
-#include <nlohmann/json.hpp>
-
 #include "core/Log.h"
 #include "core/Redaction.h"
 #include "net/DNSCache.h"

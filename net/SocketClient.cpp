@@ -212,10 +212,7 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
     state->connected = false;
     // Closing the state of the connect under way ends that connect here: its completion finds
     // the state closed, and the next connect may start at once.
-    if (tryConnecting && connecting_ == state->attempt) {
-      tryConnecting = false;
-      connecting_ = 0;
-    }
+    EndAttemptLocked(*state);
     if (dispatchEvent && !tryConnecting) NetworkManager::AddConnEvent(ConnEvent::Disconnected);
   }
   // The socket belongs to the I/O thread; closing it there cancels what is outstanding.
@@ -238,7 +235,11 @@ void SocketClient::CloseSocket(const std::shared_ptr<StateObject>& state, bool d
 
 void SocketClient::EndAttempt(const std::shared_ptr<StateObject>& st) {
   std::lock_guard lock(postMutex_);
-  if (connecting_ != st->attempt) return;  // ended by a close already; a later connect may run
+  EndAttemptLocked(*st);
+}
+
+void SocketClient::EndAttemptLocked(const StateObject& st) {
+  if (connecting_ != st.attempt) return;  // ended by a close already; a later connect may run
   tryConnecting = false;
   connecting_ = 0;
 }

@@ -68,9 +68,11 @@ class SocketClient {
   void StartReceive(const std::shared_ptr<StateObject>& st);
   void Received(const std::shared_ptr<StateObject>& st, const std::error_code& ec, size_t n);
   void StartSend(const std::shared_ptr<StateObject>& st);
-  // Posts to the network manager unless the state is closed; the check and the post are one step.
   // Clears tryConnecting when it still stands for st's connect (a close may have ended it).
   void EndAttempt(const std::shared_ptr<StateObject>& st);
+  // The same under postMutex_, which the caller holds.
+  void EndAttemptLocked(const StateObject& st);
+  // Posts to the network manager unless the state is closed; the check and the post are one step.
   void PostConnEvent(const std::shared_ptr<StateObject>& st, ConnEvent e);
   void PostMessage(const std::shared_ptr<StateObject>& st, Message&& m);
 
