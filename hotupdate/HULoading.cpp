@@ -351,6 +351,13 @@ void HULoading::RemoveAlert(std::shared_ptr<HotUpdate::UI_Alert>& alert) {
 
 namespace {
 
+// Without a screen nobody can tap: Retry, the player's only way on, is chosen for them (logged).
+bool AnsweredRetryWithoutScreen(const std::string& tips) {
+  if (HULoading::IsOpen() || !HULoading::WithoutScreen()) return false;
+  Log::Warning("AlertRetry without a loading screen, answered Retry: {0}", tips);
+  return true;
+}
+
 Engine::Routine AnswerRetryLater(std::function<void()> callback) {
   co_yield Engine::WaitForSecondsRealtime(HULoading::NoScreenRetrySeconds);
   if (callback) callback();
@@ -359,9 +366,7 @@ Engine::Routine AnswerRetryLater(std::function<void()> callback) {
 }  // namespace
 
 void HULoading::AlertRetry(const std::string& tips, std::function<void()> callback) {
-  if (!ins && noScreen_) {
-    // No screen to ask on: the player's only way on is Retry, so it is chosen for them.
-    Log::Warning("AlertRetry without a loading screen, answered Retry: {0}", tips);
+  if (AnsweredRetryWithoutScreen(tips)) {
     AppEntry* app = AppEntry::Current();
     Engine::Component* host = app ? app->RoutineHost() : nullptr;
     if (host)
@@ -398,8 +403,7 @@ void HULoading::AlertRetry(const std::string& tips, std::function<void()> callba
 }
 
 Engine::Routine HULoading::AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback) {
-  if (!ins && noScreen_) {
-    Log::Warning("AlertRetry without a loading screen, answered Retry: {0}", tips);
+  if (AnsweredRetryWithoutScreen(tips)) {
     co_yield Engine::WaitForSecondsRealtime(NoScreenRetrySeconds);
     if (callback) co_yield callback();
     co_return;

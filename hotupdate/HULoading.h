@@ -42,17 +42,17 @@ class HULoading {
   // The hero and rain, a frame later the progress bar's sparkle (when the screen is still open).
   static Engine::Routine PlayLoadEffect();
 
+  static constexpr float NoScreenRetrySeconds = 2.f;
   // The two alerts on top of the screen; neither is shown while the screen is closed (AlertRetry
   // then never calls its callback), except when Open could not make the screen: then each retry
   // alert is logged and answered Retry after NoScreenRetrySeconds, so the update never stalls
-  // in silence. Retry and the close button remove the retry alert and then
-  // call the callback; "Contact GM" opens the customer-service conversation. A retry alert on
-  // screen is reused: it takes the new text and callback, and the one it replaces is dropped.
+  // in silence. Retry and the close button remove the retry alert and then call the callback;
+  // "Contact GM" opens the customer-service conversation. A retry alert on screen is reused: it
+  // takes the new text and callback, and the one it replaces is dropped.
   static void AlertRetry(const std::string& tips, std::function<void()> callback);
   // Shows AlertRetry(tips), waits frame by frame until the player answers, then runs callback's
   // routine to its end. Ends at once while the screen is closed (without a screen: answered
   // Retry, as AlertRetry), or when its alert is taken over by a later AlertRetry or closed under it.
-  static constexpr float NoScreenRetrySeconds = 2.f;
   static Engine::Routine AlertRetryEnumerator(std::string tips, std::function<Engine::Routine()> callback);
   // "Update" opens the store page, "Contact GM" the conversation; closing it quits the app.
   static void AlertUpdateApp();
