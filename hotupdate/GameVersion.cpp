@@ -70,6 +70,14 @@ bool NothingToInstall(const FileVersionList& list) {
   }
 }
 
+// Enters the game when the update would change nothing (NothingToInstall); whether it did.
+bool EnteredWithNothingToInstall(const FileVersionList& list) {
+  if (!NothingToInstall(list)) return false;
+  Log::Info("version {0} is installed whole: entering the game", GameVersion::RemoteVersion.String);
+  EnterGame();
+  return true;
+}
+
 // The check requests go through the app's network manager, or this one before it exists.
 NetworkManager& Network() {
   if (NetworkManager::Instance) return *NetworkManager::Instance;
@@ -391,11 +399,7 @@ Engine::Routine GameVersion::hotUpdate() {
   auto list = std::make_shared<FileVersionList>("", false);
   co_yield list->Prepare();
   if (!list->Remote) co_return;  // no list and nobody to ask: the next start checks again
-  if (NothingToInstall(*list)) {
-    Log::Info("version {0} is installed whole: entering the game", RemoteVersion.String);
-    EnterGame();
-    co_return;
-  }
+  if (EnteredWithNothingToInstall(*list)) co_return;
   if (list->HasFilesToDownload()) {
     Log::Info("download_files" + std::to_string(list->NeedDownloadFiles.size()));
     auto progress = [](Downloader& job) {
@@ -432,11 +436,7 @@ Engine::Routine GameVersion::preUpdate() {
   auto list = std::make_shared<FileVersionList>(FileVersionList::PreHotUpdateDirName, true);
   co_yield list->Prepare();
   if (!list->Remote) co_return;
-  if (NothingToInstall(*list)) {
-    Log::Info("version {0} is installed whole: entering the game", RemoteVersion.String);
-    EnterGame();
-    co_return;
-  }
+  if (EnteredWithNothingToInstall(*list)) co_return;
   if (list->HasFilesToDownload()) {
     StartRoutine(DownloadInBackground(list));
     EnterGame();
