@@ -21,7 +21,7 @@ struct Outcome {
   std::string error;
 };
 
-// Feeds `pieces` in order; stops at the first frame error, as the socket does.
+// Feeds the stream in the pieces that end at `cuts`; stops at the first frame error, as the socket does.
 Outcome Run(std::string_view stream, const std::vector<size_t>& cuts) {
   Outcome out;
   FrameCutter cutter;
