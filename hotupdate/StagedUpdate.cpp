@@ -104,29 +104,31 @@ bool StagedUpdate::RollForward() {
   struct Move {
     std::string from, to;
     const std::string* md5;
+    bool staged = false;
   };
   std::vector<Move> moves;
   for (const auto& name : names) {
     const auto from = SafePath::Join(staging, name);
     const auto to = SafePath::Join(doc, name);
     if (!from || !to) throw std::runtime_error("refused staged name \"" + name + "\"");
-    moves.push_back({*from, *to, &digests.at(name)});
+    moves.push_back({.from = *from, .to = *to, .md5 = &digests.at(name)});
   }
-  // Nothing moves until every file of the version is at hand: staged, or already in place from
-  // an earlier roll that a kill interrupted. A failure here leaves the old version whole.
-  for (const auto& move : moves)
-    if (!fs::is_regular_file(fs::symlink_status(move.from, ec)) && !Holds(move.to, *move.md5))
-      throw std::runtime_error(move.to + " is neither staged nor installed with its listed MD5");
+  // Nothing moves until every file of the version is at hand with its listed MD5: staged, or
+  // already in place from an earlier roll that a kill interrupted. A failure here leaves the old
+  // version whole; a rename keeps the bytes, so what moves needs no second check.
+  for (auto& move : moves) {
+    move.staged = fs::is_regular_file(fs::symlink_status(move.from, ec));
+    if (move.staged ? !Holds(move.from, *move.md5) : !Holds(move.to, *move.md5))
+      throw std::runtime_error(move.staged ? move.from + " does not hold its listed MD5"
+                                           : move.to + " is neither staged nor installed with its listed MD5");
+  }
   for (const auto& move : moves) {
-    if (!fs::is_regular_file(fs::symlink_status(move.from, ec))) continue;  // moved by an earlier roll
+    if (!move.staged) continue;  // moved by an earlier roll
     fs::create_directories(fs::path(move.to).parent_path());
     if (fs::is_directory(fs::symlink_status(move.to, ec))) fs::remove_all(move.to);
     fs::rename(move.from, move.to);
   }
   ::sync();
-  // The version changes only over files that hold what its list says.
-  for (const auto& move : moves)
-    if (!Holds(move.to, *move.md5)) throw std::runtime_error(move.to + " does not hold its listed MD5 after the install");
   // The list and the version last: until they change, a start runs the old version.
   WriteReplacing(doc + FileVersionList::versionListPath(), Util::Zip(list));
   WriteReplacing(doc + Version::VersionFileName, version);

@@ -23,11 +23,11 @@ class StagedUpdate {
   static std::string JournalPath();
 
   // Installs `version` with its list text: the staged files named by `stagedNames` move into
-  // place, then the list and the version are written. Each name must be a listed one; a name not
-  // staged must already be installed with its listed MD5 (an earlier roll moved it), and every
-  // moved file is checked against its MD5 before the version changes. A list naming the
-  // update's own files is refused. Raises std::exception (logged by the caller) when a step
-  // fails; the journal then stays, and a later start or install finishes the install.
+  // place, then the list and the version are written. Each name must be a listed one, and before
+  // anything moves its file must hold its listed MD5: staged, or already installed (an earlier
+  // roll moved it). A list naming the update's own files is refused. Raises std::exception
+  // (logged by the caller) when a step fails; the journal then stays, and a later start or
+  // install finishes the install.
   static void Install(const std::string& version, const std::string& listText,
                       const std::vector<std::string>& stagedNames);
   // Finishes an install that a killed process left; false when there was none. A journal that

@@ -255,9 +255,9 @@ TEST_F(UpdatePartsTest, AnAppUpdateDropsTheDownloadsButNotTheOnDemandFilesNorAny
   EXPECT_EQ(GameVersion::LocalVersion.String, "1.5.0");
 }
 
-// An install never records a version over files that do not hold what its list says: a listed
-// name must be staged or already installed right (an earlier roll moved it), and what moved is
-// checked before "version.txt" changes. A failure leaves the journal and the old version.
+// An install never records a version over files that do not hold what its list says: before
+// anything moves, a listed name must be staged or already installed (an earlier roll moved it)
+// with its MD5. A failure leaves the journal and the old version whole.
 TEST_F(UpdatePartsTest, AnInstallRecordsTheVersionOnlyWhenEveryListedFileHoldsItsMd5) {
   const std::string a = kB + "a", b = kB + "b";
   const std::string list = Entry(a, "new a") + Entry(b, "new b");
@@ -293,6 +293,7 @@ TEST_F(UpdatePartsTest, AnInstallRecordsTheVersionOnlyWhenEveryListedFileHoldsIt
     }
     EXPECT_THROW(StagedUpdate::Install("1.0.9", list, {a, b}), std::exception);
     EXPECT_EQ(read("version.txt"), "1.0.0");
+    EXPECT_EQ(read(a), "old a") << "the old version stays whole";
     EXPECT_FALSE(fs::exists(env.doc + "/" + kB + "version_list"));
     EXPECT_TRUE(fs::exists(StagedUpdate::JournalPath()));
     // The next start cannot finish it either, and says so.
