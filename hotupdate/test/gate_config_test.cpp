@@ -137,8 +137,7 @@ TEST_F(GateConfigTest, CdnStaysOutsideProductionAndWithoutBackups) {
 
 // Every request asks for the gate; the log says which one once, and again when it changes.
 TEST_F(GateConfigTest, TheGateChoiceIsLoggedWhenItChanges) {
-  const auto level = Log::LogLevel.load();
-  Log::LogLevel = LogLevel::Info;
+  const ScopedLogLevel info(LogLevel::Info);
   Setup("Develop", Config("Develop", R"("Gate": "http://127.0.0.1:1", "BackupGates": ["h:8080:x"])"));
   Engine::LogCapture log;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(GateConfig::GateUrl(), "http://127.0.0.1:1");
@@ -149,7 +148,6 @@ TEST_F(GateConfigTest, TheGateChoiceIsLoggedWhenItChanges) {
   EXPECT_EQ(GateConfig::GateUrl(), "http://127.0.0.1:1");
   EXPECT_EQ(log.Count("use default gate: http://127.0.0.1:1"), 2);
   EXPECT_EQ(log.Count("use backup gate: http://h:8080"), 1);
-  Log::LogLevel = level;
 }
 
 TEST_F(GateConfigTest, HostConfigOverridesTheFirstMatchingEntry) {
