@@ -27,6 +27,8 @@ class App {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  // A file in the scratch folder (gone with it at exit), for a store the target opens.
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
   ~App() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

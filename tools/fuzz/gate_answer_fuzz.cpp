@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Fuzz::Quiet();
   Fuzz::MaxLen(argc, argv, 65536);
   Fuzz::App::Get().Package("config.json", R"({"Develop": {"Gate": "http://gate.invalid", "Hotupdate": "http://cdn.invalid"}})");
-  Engine::PlayerPrefs::Open((std::filesystem::temp_directory_path() / ("halvorn-fuzz-prefs-" + std::to_string(::getpid()))).string());
+  Engine::PlayerPrefs::Open(Fuzz::App::Get().Path("prefs.db"));
   return 0;
 }
 
