@@ -229,8 +229,6 @@ TEST(HostEndToEnd, AtATerminalTheBarStaysOneLineBelowTheLog) {
     EXPECT_NE(all.output.find(trace), std::string::npos) << trace;
 }
 
-// Texts from Lua reach the terminal with their control characters shown escaped, and the bar
-// and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
 // What a person running the sample at a terminal sees at the default level: the bar, the road's
 // steps, warnings, errors and the sample's lines, its second run only where it differs from the
 // first; the traces need --log-level Debug or All.
@@ -282,6 +280,8 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
     EXPECT_GE(count(all.output, line), times) << line << "\n" << all.output;
 }
 
+// Texts from Lua reach the terminal with their control characters shown escaped, and the bar
+// and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
 TEST(HostEndToEnd, AtATerminalLuaTextsAreEscapedAndFitTheWidth) {
   const std::string root = FreshData("terminal-texts");
   fs::create_directories(root + "/src/app/init");
