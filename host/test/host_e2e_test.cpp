@@ -262,7 +262,7 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
   for (const char* line : {"loading [", "PreReleaseVersion is up to date", "Restart 1", "Init: run 1 of this process",
                            "Init: run 2 of this process", "storage: packaged version 1.0.0, document note 'visit 2",
                            "minigames: the pegboard session is done", "Init: 240 frames later the sample game quits"})
-    EXPECT_EQ(count(shown.output, line) > 0, true) << "missing: " << line << "\n" << shown.output;
+    EXPECT_GT(count(shown.output, line), 0) << "missing: " << line << "\n" << shown.output;
   // Repeated word for word by the second run, or a trace: once, or not at all.
   for (auto [line, times] : std::initializer_list<std::pair<const char*, int>>{
            {"city: 2 buildings, gold 9007199254740993", 1}, {"assets: House(Clone) with 2 parts", 1},
