@@ -21,6 +21,7 @@
 #include "tools/devserver/CdnServer.h"
 #include "tools/devserver/GameServer.h"
 #include "tools/devserver/GateServer.h"
+#include "tools/devserver/test/SampleVersions.h"
 
 namespace {
 
@@ -241,9 +242,7 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
   // The road ./run takes: a gate that offers the next version, its CDN and the game server.
   Halvorn::DevServer::GameServer game;
   Halvorn::DevServer::GateServer gate;
-  std::ifstream nextVersion(HALVORN_SAMPLE_NEXT "/version.txt");
-  std::string next;
-  nextVersion >> next;
+  const std::string next = Halvorn::DevServerTest::NextVersion();
   ASSERT_FALSE(next.empty());
   gate.SetUpdateTo(next);
   Halvorn::DevServer::CdnServer cdn(HALVORN_SAMPLE_CDN);
