@@ -9,12 +9,14 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment success carries the game's order id
-// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped.
+// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment
+// success carries the game's order id ("cp_order_id") and a store order id of its own
+// ("order_id"). Before a listener is named, answers are dropped.
 // The login relay's "doLogin" with a JSON object naming a "luaFun" is answered a frame later by
 // the message "JavaCallLua" to the "SdkModel" scene object: {"luaFun", "code", "data":
-// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each
-// call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
+// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each call is
+// written to the engine log as a Debug trace ("[native sdk] received ..."), credential
+// arguments masked.
 // The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
 // classes of the device services (ScriptedDevice) are part of this runtime.
 // Main thread only.
