@@ -6,20 +6,8 @@ namespace Halvorn {
 void RegisterCityLua();
 
 namespace City {
-void RegisterPolygonSplitLua();
-void RegisterDepthForCameraLua();
-void RegisterWallLua();
-void RegisterCityComponentsLua();
-void RegisterDecorateResConfigLua();
-void RegisterWarFogHelperLua();
-void RegisterGenFogMaskLua();
-void RegisterAllianceTextureGenerateLua();
-void RegisterMapTextureHelperLua();
-void RegisterRenderPipelineLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
-
-void RegisterResourceFlyAnimConfigLua();
 
 }  // namespace Halvorn

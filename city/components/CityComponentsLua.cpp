@@ -1,7 +1,7 @@
 // Lua surface of the small city components: position converters, animator clip queries, the
 // puzzle role's materials, the distortion camera switch, the shadow camera's target and matrices,
 // and the night marker.
-#include "city/CityLua.h"
+#include "city/components/ComponentsLua.h"
 #include "city/components/CityPositionManager.h"
 #include "city/passes/ComputeHieghtOffset.h"
 #include "city/components/ExtractAnimationClipInfo.h"

@@ -1,7 +1,7 @@
 // Lua surface of the resource fly-to animation asset. Nested values read from the asset are
 // views into it, so Lua's writes reach the asset.
 #include "city/components/AssetViewLua.h"
-#include "city/CityLua.h"
+#include "city/components/ComponentsLua.h"
 #include "city/components/ResourceFlyAnimConfig.h"
 #include "platform/lua/Class.h"
 
