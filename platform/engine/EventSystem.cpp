@@ -175,14 +175,14 @@ void EventSystem::PointerMove(int pointerId, Vector2 position) {
     Ref<GameObject> target = it->dragTarget;
     Ref<GameObject> pressed = it->pressed;
     it->data.dragging = true;
+    PointerEventData data = it->data;
     if (pressed && pressed.Get() != target.Get()) {
       // The drag takes the pointer from another object: that one is released, and no click follows.
-      if (auto* h = HandlerOf<IPointerUpHandler>(pressed.Get(), nullptr)) h->OnPointerUp(it->data);
-      it->data.eligibleForClick = false;
       it->pressed = {};
       it->clickTarget = {};
+      if (auto* h = HandlerOf<IPointerUpHandler>(pressed.Get(), nullptr)) h->OnPointerUp(data);
+      data.eligibleForClick = false;
     }
-    PointerEventData data = it->data;
     OnEach<IBeginDragHandler>(target.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
     it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
     if (it == presses_.end()) return;

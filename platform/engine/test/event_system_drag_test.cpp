@@ -40,6 +40,19 @@ class Dragger : public Component, public IBeginDragHandler, public IDragHandler,
   }
 };
 
+// A presser whose release presses a second pointer, as a handler may.
+class PressesAgainOnRelease : public Presser {
+ public:
+  void OnPointerUp(PointerEventData& e) override {
+    Presser::OnPointerUp(e);
+    if (!pressedAgain_) EventSystem::current()->PointerDown(1, {50.f, 50.f});
+    pressedAgain_ = true;
+  }
+
+ private:
+  bool pressedAgain_ = false;
+};
+
 class EventSystemDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +101,17 @@ TEST_F(EventSystemDragTest, ADragTakenByAParentReleasesThePressedChildWithoutACl
   system->PointerUp(0, {50.f, 80.f});
   EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "panel begin 50 dragging",
                                              "panel drag 50 dragging", "panel end 50"}));
+}
+
+TEST_F(EventSystemDragTest, AReleaseHandlerThatPressesAgainLeavesTheDraggedPressReleased) {
+  item->AddComponent<PressesAgainOnRelease>();
+  panel->AddComponent<Dragger>();
+  system->PointerDown(0, {50.f, 50.f});
+  system->PointerMove(0, {50.f, 80.f});
+  system->PointerUp(0, {50.f, 80.f});
+  EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "item down", "panel begin 50 dragging",
+                                             "panel drag 50 dragging", "panel end 50"}))
+      << "the item was released once, when the drag took the pointer";
 }
 
 TEST_F(EventSystemDragTest, WithoutADragHandlerAMovedPressStillClicks) {
