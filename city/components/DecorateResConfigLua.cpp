@@ -18,9 +18,7 @@ void RegisterDecorateResConfigLua() {
   Record<ResInfo>("Halvorn.City.ResInfo").Field("connection", &ResInfo::connection).Field("sprite", &ResInfo::sprite);
   Lua::Class<DecorateResConfig> asset("Halvorn.City.DecorateResConfig");
   asset.Base<Engine::DataAsset>();
-  AssetViewLua::Member(asset, "resources", &DecorateResConfig::resources, [](const DecorateResConfig& a) {
-    return AssetView<DecorateResConfig>::Of(const_cast<DecorateResConfig&>(a));
-  });
+  AssetViewLua::AssetMember(asset, "resources", &DecorateResConfig::resources);
 }
 
 }  // namespace Halvorn::City

@@ -31,9 +31,7 @@ void RegisterResourceFlyAnimConfigLua() {
       .Field("path", &LineConfig::path);
   Lua::Class<ResourceFlyAnimConfig> asset("Halvorn.ResourceFlyAnimConfig");
   asset.Base<Engine::DataAsset>();
-  AssetViewLua::Member(asset, "lines", &ResourceFlyAnimConfig::lines, [](const ResourceFlyAnimConfig& a) {
-    return AssetView<ResourceFlyAnimConfig>::Of(const_cast<ResourceFlyAnimConfig&>(a));
-  });
+  AssetViewLua::AssetMember(asset, "lines", &ResourceFlyAnimConfig::lines);
 }
 
 }  // namespace Halvorn
