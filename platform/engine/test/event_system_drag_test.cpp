@@ -75,6 +75,12 @@ class EventSystemDragTest : public ::testing::Test {
     go->AddComponent<UI::Image>();
     return go;
   }
+  // A press at the boxes' centre, a drag 30 px down, the release there.
+  void PressDragAndRelease() {
+    system->PointerDown(0, {50.f, 50.f});
+    system->PointerMove(0, {50.f, 80.f});
+    system->PointerUp(0, {50.f, 80.f});
+  }
   Ref<GameObject> panel, item;
   Ref<EventSystem> system;
 };
@@ -96,9 +102,7 @@ TEST_F(EventSystemDragTest, ADragOnTheSameObjectBeginsPastTheThresholdAndEndsOnR
 TEST_F(EventSystemDragTest, ADragTakenByAParentReleasesThePressedChildWithoutAClick) {
   item->AddComponent<Presser>();
   panel->AddComponent<Dragger>();
-  system->PointerDown(0, {50.f, 50.f});
-  system->PointerMove(0, {50.f, 80.f});
-  system->PointerUp(0, {50.f, 80.f});
+  PressDragAndRelease();
   EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "panel begin 50 dragging",
                                              "panel drag 50 dragging", "panel end 50"}));
 }
@@ -106,9 +110,7 @@ TEST_F(EventSystemDragTest, ADragTakenByAParentReleasesThePressedChildWithoutACl
 TEST_F(EventSystemDragTest, AReleaseHandlerThatPressesAgainLeavesTheDraggedPressReleased) {
   item->AddComponent<PressesAgainOnRelease>();
   panel->AddComponent<Dragger>();
-  system->PointerDown(0, {50.f, 50.f});
-  system->PointerMove(0, {50.f, 80.f});
-  system->PointerUp(0, {50.f, 80.f});
+  PressDragAndRelease();
   EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "item down", "panel begin 50 dragging",
                                              "panel drag 50 dragging", "panel end 50"}))
       << "the item was released once, when the drag took the pointer";
