@@ -37,12 +37,15 @@ H* HandlerOf(GameObject* start, GameObject** owner) {
   return nullptr;
 }
 
-// Every component of type H on the object itself, in component order.
+// Every active and enabled component of type H on the object itself, in component order. Held
+// by handle: a handler may disable or destroy the ones after it.
 template <class H, class F>
 void OnEach(GameObject* target, F&& call) {
   if (!target) return;
-  for (Component* c : target->GetAllComponents())
-    if (auto* h = dynamic_cast<H*>(c)) call(*h);
+  std::vector<Ref<Component>> components;
+  for (Component* c : target->GetAllComponents()) components.emplace_back(c);
+  for (const Ref<Component>& c : components)
+    if (auto* h = dynamic_cast<H*>(c.Get()); h && c->isActiveAndEnabled()) call(*h);
 }
 
 }  // namespace

@@ -53,6 +53,16 @@ class PressesAgainOnRelease : public Presser {
   bool pressedAgain_ = false;
 };
 
+// A drag handler that destroys another one on the same object when the drag begins.
+class DestroysAnotherOnBegin : public Dragger {
+ public:
+  void OnBeginDrag(PointerEventData& e) override {
+    Dragger::OnBeginDrag(e);
+    if (other) Object::DestroyImmediate(other.Get());
+  }
+  Ref<Component> other;
+};
+
 class EventSystemDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,6 +124,22 @@ TEST_F(EventSystemDragTest, AReleaseHandlerThatPressesAgainLeavesTheDraggedPress
   EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "item down", "panel begin 50 dragging",
                                              "panel drag 50 dragging", "panel end 50"}))
       << "the item was released once, when the drag took the pointer";
+}
+
+TEST_F(EventSystemDragTest, ADisabledDragHandlerGetsNoDragEvents) {
+  item->AddComponent<Presser>();
+  panel->AddComponent<Dragger>();
+  panel->AddComponent<Dragger>()->SetEnabled(false);
+  PressDragAndRelease();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "panel begin 50 dragging",
+                                             "panel drag 50 dragging", "panel end 50"}));
+}
+
+TEST_F(EventSystemDragTest, AHandlerMayDestroyTheNextOneWhenTheDragBegins) {
+  auto* first = panel->AddComponent<DestroysAnotherOnBegin>().Get();
+  first->other = panel->AddComponent<Dragger>();
+  PressDragAndRelease();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"panel begin 50 dragging", "panel drag 50 dragging", "panel end 50"}));
 }
 
 TEST_F(EventSystemDragTest, WithoutADragHandlerAMovedPressStillClicks) {
