@@ -86,6 +86,7 @@ void RegisterCityLua() {
   City::RegisterAllianceTextureGenerateLua();
   City::RegisterMapTextureHelperLua();
   City::RegisterRenderPipelineLua();
+  City::RegisterPassComponentsLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }
