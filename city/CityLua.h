@@ -1,8 +1,9 @@
 #pragma once
 namespace Halvorn {
 
-// Installs the Lua surface of the whole city folder and registers its component types by name
-// (and the sorting layer "CityBuilding"); once per process.
+// Installs the Lua surface of the city folder, the camera's aside (RegisterCameraLua in
+// camera/CameraLua.h), and registers its component types by name (and the sorting layer
+// "CityBuilding"); once per process.
 void RegisterCityLua();
 
 namespace City {
