@@ -146,6 +146,10 @@ GameObject* EventSystem::Hit(int pointerId, Vector2 position, PointerEventData& 
   return lastHit_.Get();
 }
 
+std::vector<EventSystem::Press>::iterator EventSystem::FindPress(int pointerId) {
+  return std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+}
+
 void EventSystem::PointerDown(int pointerId, Vector2 position) {
   std::erase_if(presses_, [&](const Press& p) { return p.pointerId == pointerId; });
   Press press;
@@ -166,7 +170,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
 }
 
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
-  auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  auto it = FindPress(pointerId);
   if (it == presses_.end()) return;
   it->data.position = position;
   if (!it->dragTarget) return;
@@ -187,19 +191,19 @@ void EventSystem::PointerMove(int pointerId, Vector2 position) {
       data.eligibleForClick = false;
     }
     OnEach<IBeginDragHandler>(target.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
-    it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+    it = FindPress(pointerId);
     if (it == presses_.end()) return;
     it->data = data;
   }
   PointerEventData data = it->data;
   Ref<GameObject> target = it->dragTarget;
   OnEach<IDragHandler>(target.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
-  it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  it = FindPress(pointerId);
   if (it != presses_.end()) it->data = data;
 }
 
 void EventSystem::PointerUp(int pointerId, Vector2 position) {
-  auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  auto it = FindPress(pointerId);
   if (it == presses_.end()) return;
   Press press = std::move(*it);
   presses_.erase(it);
