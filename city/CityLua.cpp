@@ -8,7 +8,10 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
-#include "city/grid/AStarLua.h"
+#include "city/components/ComponentsLua.h"
+#include "city/grid/GridLua.h"
+#include "city/masks/MasksLua.h"
+#include "city/passes/PassesLua.h"
 #include "city/components/AnimatorRandomLoopTrigger.h"
 #include "city/components/Bubble.h"
 #include "city/passes/ComputeHieghtOffset.h"
@@ -83,6 +86,7 @@ void RegisterCityLua() {
   City::RegisterAllianceTextureGenerateLua();
   City::RegisterMapTextureHelperLua();
   City::RegisterRenderPipelineLua();
+  City::RegisterPassComponentsLua();
   RegisterResourceFlyAnimConfigLua();
   City::RegisterCityComponents();
 }

@@ -1,25 +1,14 @@
 #pragma once
 namespace Halvorn {
 
-// Installs the Lua surface of the whole city folder and registers its component types by name
-// (and the sorting layer "CityBuilding"); once per process.
+// Installs the Lua surface of the city folder, the camera's aside (RegisterCameraLua in
+// camera/CameraLua.h), and registers its component types by name (and the sorting layer
+// "CityBuilding"); once per process.
 void RegisterCityLua();
 
 namespace City {
-void RegisterPolygonSplitLua();
-void RegisterDepthForCameraLua();
-void RegisterWallLua();
-void RegisterCityComponentsLua();
-void RegisterDecorateResConfigLua();
-void RegisterWarFogHelperLua();
-void RegisterGenFogMaskLua();
-void RegisterAllianceTextureGenerateLua();
-void RegisterMapTextureHelperLua();
-void RegisterRenderPipelineLua();
 // The component types by name, the data asset types and the sorting layer.
 void RegisterCityComponents();
 }  // namespace City
-
-void RegisterResourceFlyAnimConfigLua();
 
 }  // namespace Halvorn

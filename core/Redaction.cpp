@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/BoundedJson.h"
@@ -32,9 +33,9 @@ std::string MaskUserInfo(const std::string& text) {
   for (size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", from)) {
     const size_t start = scheme + 3;
     const size_t end = text.find_first_of("/?# \t\r\n\"'", start);  // the authority ends there
-    const size_t at = text.rfind('@', end == std::string::npos ? std::string::npos : end);
+    const size_t at = text.rfind('@', end);  // the last "@" before it
     out += text.substr(from, start - from);
-    if (at != std::string::npos && at >= start && (end == std::string::npos || at < end)) {
+    if (at != std::string::npos && at >= start) {
       out += Redaction::kMask;
       from = at;
     } else {
@@ -62,6 +63,14 @@ std::string MaskPairs(const std::string& text) {
   return out;
 }
 
+// A JSON object or array with its credential members masked; nullopt for any other text.
+std::optional<std::string> MaskedJson(const std::string& text) {
+  auto j = Engine::BoundedJson::Parse<Json>(text);
+  if (j.is_discarded() || !(j.is_object() || j.is_array())) return std::nullopt;
+  MaskJson(j);
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 bool Redaction::IsCredentialKey(std::string_view name) {
@@ -75,11 +84,7 @@ bool Redaction::IsCredentialKey(std::string_view name) {
 
 std::string Redaction::Text(const std::string& text) {
   if (text.empty()) return text;
-  auto j = Engine::BoundedJson::Parse<Json>(text);
-  if (!j.is_discarded() && (j.is_object() || j.is_array())) {
-    MaskJson(j);
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
+  if (auto json = MaskedJson(text)) return *json;
   return MaskPairs(MaskUserInfo(text));
 }
 
@@ -95,12 +100,11 @@ std::string Redaction::Url(const std::string& url) {
 
 std::string Redaction::Params(const std::string& params) {
   if (params.empty()) return params;
-  auto j = Engine::BoundedJson::Parse<Json>(params);
-  if (!j.is_discarded() && (j.is_object() || j.is_array())) return Text(params);
+  if (auto json = MaskedJson(params)) return *json;
   if (params.find('=') == std::string::npos && params.find(':') != std::string::npos &&
       params.find("://") == std::string::npos)
     return kMask;
-  return Text(params);
+  return MaskPairs(MaskUserInfo(params));
 }
 
 std::string Redaction::Short(const std::string& value) {

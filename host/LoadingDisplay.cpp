@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+
+#include <unicode/utf8.h>
 
 namespace Host {
 
@@ -18,24 +21,6 @@ size_t Cells(char32_t c) {
                     (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
                     (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
   return wide ? 2 : 1;
-}
-
-// The code point at `i` and its length in bytes; length 0 for a byte that starts no valid one.
-std::pair<char32_t, size_t> Decode(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return {b, 1};
-  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (b >= 0xF5) n = 0;
-  if (n == 0 || i + n > s.size()) return {0, 0};
-  char32_t c = b & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (t & 0x3F);
-  }
-  const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
-  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, n};
 }
 
 }  // namespace
@@ -53,34 +38,25 @@ std::string LoadingDisplay::Bar(double percent) {
 std::string LoadingDisplay::Printable(std::string_view text, size_t columns) {
   std::string out;
   size_t used = 0;
-  for (size_t i = 0; i < text.size();) {
-    auto [c, n] = Decode(text, i);
-    std::string piece;
-    char esc[16];
-    if (n == 0) {
-      std::snprintf(esc, sizeof esc, "\\x%02x", static_cast<unsigned char>(text[i]));
-      piece = esc;
-      n = 1;
-    } else if (c == '\n') {
-      piece = "\\n";
-    } else if (c == '\r') {
-      piece = "\\r";
-    } else if (c == '\t') {
-      piece = "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(esc, sizeof esc, "\\x%02x", static_cast<unsigned>(c));
-      piece = esc;
-    } else if (c >= 0x80 && c <= 0x9F) {  // the C1 controls, which terminals obey too
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  for (int64_t i = 0; i < length;) {
+    const int64_t at = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) i = at + 1;  // each byte of a broken sequence is escaped on its own
+    char esc[16] = "";
+    if (c == '\n' || c == '\r' || c == '\t')
+      std::snprintf(esc, sizeof esc, "\\%c", c == '\n' ? 'n' : c == '\r' ? 'r' : 't');
+    else if (c < 0x20 || c == 0x7F)  // the ASCII controls, and broken bytes
+      std::snprintf(esc, sizeof esc, "\\x%02x", s[at]);
+    else if (c >= 0x80 && c <= 0x9F)  // the C1 controls, which terminals obey too
       std::snprintf(esc, sizeof esc, "\\u{%x}", static_cast<unsigned>(c));
-      piece = esc;
-    } else {
-      piece.assign(text.substr(i, n));
-    }
-    const size_t cells = piece.size() > n || c < 0x80 ? piece.size() : Cells(c);
+    const std::string_view piece = *esc ? std::string_view(esc) : text.substr(at, i - at);
+    const size_t cells = *esc || c < 0x80 ? piece.size() : Cells(c);
     if (columns && used + cells > columns) break;
     used += cells;
     out += piece;
-    i += n;
   }
   return out;
 }

@@ -87,13 +87,8 @@ bool EnsureFolder(const std::string& path) {
 // is logged and skipped, so it does not take the rest of the tree with it.
 std::vector<fs::directory_entry> Listing(const fs::path& folder, bool folders) {
   std::vector<fs::directory_entry> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  if (ec) {
-    EngineLog::LogWarning("无法读取轨迹文件夹: " + folder.string() + ": " + ec.message());
-    return out;
-  }
-  for (; it != end; it.increment(ec)) {
+  std::error_code ec;  // left set only by opening or advancing through the folder
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::directory_entry& e = *it;
     bool wanted = folders ? e.is_directory(ec) : e.is_regular_file(ec);
     if (ec) {

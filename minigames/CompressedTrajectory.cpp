@@ -35,10 +35,12 @@ bool AsInt32(const nlohmann::json& v, int32_t& out) {
 // Degrees within [0, 360): a rotation that rounds up to a full turn, or a file's, stays in range.
 int32_t WrapDegrees(int32_t degrees) { return (degrees % 360 + 360) % 360; }
 
+// A missing member keeps the new record's value; one of another kind refuses the record.
 bool ReadInts(const nlohmann::json& j, const char* name, std::vector<int32_t>& out, std::string& error) {
   auto it = j.find(name);
-  if (it == j.end() || !it->is_array()) {
-    error = std::string("missing array \"") + name + "\"";
+  if (it == j.end()) return true;
+  if (!it->is_array()) {
+    error = std::string("\"") + name + "\" is not an array";
     return false;
   }
   if (it->size() > CompressedTrajectory::kMaxSamples) {
@@ -60,8 +62,9 @@ bool ReadInts(const nlohmann::json& j, const char* name, std::vector<int32_t>& o
 
 bool ReadInt(const nlohmann::json& j, const char* name, int32_t& out, std::string& error) {
   auto it = j.find(name);
-  if (it == j.end() || !AsInt32(*it, out)) {
-    error = std::string("missing or non-integer \"") + name + "\"";
+  if (it == j.end()) return true;
+  if (!AsInt32(*it, out)) {
+    error = std::string("non-integer \"") + name + "\"";
     return false;
   }
   return true;

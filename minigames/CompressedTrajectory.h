@@ -4,7 +4,8 @@
 //   {"px": [int], "py": [int], "pz": [int], "circle1Collisions": [int], "circle2Collisions": [int],
 //    "collisionFrames": [int], "bottomFrame": int, "score": int, "scoreAreaIndex": int,
 //    "scoreAreaFrame": int}
-// It carries neither the outlet number nor the class; the folder tree does.
+// Members missing from a file keep a new record's values. It carries neither the outlet number
+// nor the class; the folder tree does.
 #include <cstdint>
 #include <optional>
 #include <string>

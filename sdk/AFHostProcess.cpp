@@ -1,8 +1,8 @@
 #include "sdk/AFHostProcess.h"
 
 #include "core/Log.h"
-#include "sdk/InitSdk.h"
 #include "core/Redaction.h"
+#include "sdk/InitSdk.h"
 
 namespace halvornsdk {
 

@@ -21,10 +21,8 @@ std::optional<std::string> Decode(const std::string& content) {
 
 std::string CustomHead::GetMD5(std::string_view bytes) { return Halvorn::Util::md5ForBytes(bytes); }
 
+// CreateTexture looks in the cache first: a miss is decoded and digested once, not again there.
 std::shared_ptr<UIPackage::NTexture> CustomHead::GetTexture(const std::string& content) {
-  auto bytes = Decode(content);
-  if (!bytes) return nullptr;
-  if (auto it = _cachedTextures.find(GetMD5(*bytes)); it != _cachedTextures.end()) return it->second;
   return CreateTexture(content, Default_Width, Default_Height);
 }
 

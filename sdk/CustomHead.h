@@ -1,9 +1,10 @@
 #pragma once
 // Avatar textures from Base64 image text, cached by the MD5 digest of the image bytes so an
 // avatar shown in many places is decoded once. Each is a UI package texture over its engine
-// texture, so a UI loader shows it (loader.texture = InitSdk.GetTexture(b64)). Bad Base64, or bytes that are not an image the
-// engine reads, give no texture and nothing is cached. Emptied when the game restarts: the
-// textures are disposed then, and one handed out before must not be used after.
+// texture, so a UI loader shows it (loader.texture = InitSdk.GetTexture(b64)). Bad Base64, or
+// bytes that are not an image the engine reads, give no texture and nothing is cached. Emptied
+// when the game restarts: the textures are disposed then, and one handed out before must not be
+// used after.
 // Main thread only.
 #include <cstdint>
 #include <map>

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "core/Redaction.h"
 #include "luaenv/XLuaEvent.h"
 #include "platform/engine/BoundedJson.h"
 #include "resources/ResMgr.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
-#include "core/Redaction.h"
 #include "sdk/UserDataCenterModule.h"
 
 namespace halvornsdk {
@@ -80,8 +80,9 @@ void HVCustomServiceModule::SyncRoleInfo() {
                                            _headData, InitSdk::GetDeviceId());
   // Role data and the avatar are shortened in the log.
   Halvorn::Log::Debug("HVCustomServiceModule SyncRoleInfo language: " + LanguageCode() +
-                     " player: " + Halvorn::Redaction::Short(UserId()) + " server: " + ServerId() +
-                     " name: " + Halvorn::Redaction::Short(UserName()) + " head: " + Halvorn::Redaction::Short(_headData));
+                      " player: " + Halvorn::Redaction::Short(UserId()) + " server: " + ServerId() +
+                      " name: " + Halvorn::Redaction::Short(UserName()) +
+                      " head: " + Halvorn::Redaction::Short(_headData));
 }
 
 void HVCustomServiceModule::UpdateHeadData(bool isUserNormalHead, const std::string& headData) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/Log.h"
+#include "core/Redaction.h"
 #include "net/NetAnalytics.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
@@ -18,7 +19,6 @@
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/SdkConfig.h"
-#include "core/Redaction.h"
 #include "sdk/UserDataCenterModule.h"
 
 namespace halvornsdk {

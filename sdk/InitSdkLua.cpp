@@ -2,9 +2,9 @@
 // The component comes from the scene, so Lua gets no constructor. Network states pass as their
 // integer values.
 #include "platform/lua/Class.h"
+#include "sdk/AdvertisingIdFetcher.h"
 #include "sdk/HVCustomServiceModule.h"
 #include "sdk/HalvornSDKListener.h"
-#include "sdk/AdvertisingIdFetcher.h"
 #include "sdk/InitSdk.h"
 #include "sdk/LossTrack.h"
 #include "sdk/SdkModel.h"

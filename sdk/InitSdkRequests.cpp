@@ -1,12 +1,12 @@
 // InitSdk's requests to the native SDK and its game-centre members. Each request forwards to one
 // facade operation and returns at once; the answer reaches Lua through SDKListener.
 #include "core/Log.h"
+#include "core/Redaction.h"
 #include "luaenv/XLuaEvent.h"
 #include "sdk/GameCenterManager.h"
 #include "sdk/HalvornSDK.h"
 #include "sdk/InitSdk.h"
 #include "sdk/SdkConfig.h"
-#include "core/Redaction.h"
 
 namespace halvornsdk {
 

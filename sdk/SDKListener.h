@@ -11,9 +11,9 @@
 // a success (chat ready, push token, unread count) raises "onErrorResult" alone; a payment success
 // already delivered for the same order id is dropped, so a repeated answer grants nothing twice
 // (without an order id every answer is delivered); a side effect that fails is logged and the
-// Lua event is raised all the same; an error
-// raised by a Lua handler is logged and the next answer is delivered as usual. Log lines carry
-// the event, code and message only, never the answer (it holds tokens and payment data).
+// Lua event is raised all the same; an error raised by a Lua handler is logged and the next
+// answer is delivered as usual. Log lines carry the event, code and message only, never the
+// answer (it holds tokens and payment data).
 //
 // Lives on the first scene for the app's life. Created: names itself to the native SDK as the
 // listener. First frame: sends the SDK start-up request. Main thread only.

@@ -54,7 +54,8 @@ class CustomGLoader : public UIPackage::GLoader {
     // comes: a handler may take others off (or destroy their owners) on the way.
     void NotifyDone(const std::shared_ptr<UIPackage::NTexture>& texture);
     void NotifyFailed();
-    // Either handler may be empty; the answer takes both off again.
+    // Either handler may be empty; the subscription stays after the answer, until Unsubscribe
+    // takes both off again.
     uint64_t Subscribe(NTextureLoadBack onLoad, NTextureLoadBackFailed onFailed);
     void Unsubscribe(uint64_t subscription);
     bool requesting() const { return requesting_; }

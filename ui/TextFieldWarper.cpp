@@ -1,6 +1,5 @@
 #include "ui/TextFieldWarper.h"
 
-
 #include "core/Log.h"
 #include "core/LuaHooks.h"
 #include "platform/lua/State.h"

@@ -119,6 +119,12 @@ void Member(Lua::Class<C>& cls, const std::string& name, M T::*member, ViewOf vi
       [member, viewOf](const C& self, const Lua::Value& value) { *viewOf(self).Member(member) = Take<M>(value); });
 }
 
+// Adds `name` for a member of the data asset class A itself, read and written through the asset.
+template <class A, class M>
+void AssetMember(Lua::Class<A>& cls, const std::string& name, M A::*member) {
+  Member(cls, name, member, [](const A& asset) { return AssetView<A>::Of(const_cast<A&>(asset)); });
+}
+
 // Registers T both as a value class at `path` (made by Lua, read and written as a copy) and as
 // the view class at `path` + "View", with the same fields.
 template <class T>

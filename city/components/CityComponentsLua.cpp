@@ -1,14 +1,10 @@
 // Lua surface of the small city components: position converters, animator clip queries, the
-// puzzle role's materials, the distortion camera switch, the shadow camera's target and matrices,
-// and the night marker.
-#include "city/CityLua.h"
+// puzzle role's materials and the night marker.
+#include "city/components/ComponentsLua.h"
 #include "city/components/CityPositionManager.h"
-#include "city/passes/ComputeHieghtOffset.h"
 #include "city/components/ExtractAnimationClipInfo.h"
 #include "city/components/IgnoreNight.h"
-#include "city/passes/PostDisortParams.h"
 #include "city/components/PuzzleRole.h"
-#include "city/passes/ShadowRT.h"
 #include "platform/engine/GameObject.h"
 #include "platform/lua/Class.h"
 
@@ -35,14 +31,6 @@ void RegisterCityComponentsLua() {
       .Method("GetMaterial", &PuzzleRole::GetMaterial)
       .Field("targeGameList", &PuzzleRole::targeGameList);
 
-  Lua::Class<PostDisortParams>("PostDisortParams")
-      .Base<Engine::Component>()
-      .StaticField("dis_ref", &PostDisortParams::dis_ref)
-      .StaticField("dis_cam", &PostDisortParams::dis_cam);
-  Lua::Class<ShadowRT>("ShadowRT").Base<Engine::Component>();
-  Lua::Class<ComputeHieghtOffset>("ComputeHieghtOffset")
-      .Base<Engine::Component>()
-      .Field("depth_camera", &ComputeHieghtOffset::depth_camera);
   Lua::Class<IgnoreNight>("Halvorn.City.IgnoreNight").Base<Engine::Component>();
 }
 

@@ -1,7 +1,7 @@
 // Lua surface of the decoration sprites asset. Nested values read from the asset are views into
 // it, so Lua's writes reach the asset.
 #include "city/components/AssetViewLua.h"
-#include "city/CityLua.h"
+#include "city/components/ComponentsLua.h"
 #include "city/components/DecorateResConfig.h"
 #include "platform/lua/Class.h"
 
@@ -18,9 +18,7 @@ void RegisterDecorateResConfigLua() {
   Record<ResInfo>("Halvorn.City.ResInfo").Field("connection", &ResInfo::connection).Field("sprite", &ResInfo::sprite);
   Lua::Class<DecorateResConfig> asset("Halvorn.City.DecorateResConfig");
   asset.Base<Engine::DataAsset>();
-  AssetViewLua::Member(asset, "resources", &DecorateResConfig::resources, [](const DecorateResConfig& a) {
-    return AssetView<DecorateResConfig>::Of(const_cast<DecorateResConfig&>(a));
-  });
+  AssetViewLua::AssetMember(asset, "resources", &DecorateResConfig::resources);
 }
 
 }  // namespace Halvorn::City

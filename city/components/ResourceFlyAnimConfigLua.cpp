@@ -1,7 +1,7 @@
 // Lua surface of the resource fly-to animation asset. Nested values read from the asset are
 // views into it, so Lua's writes reach the asset.
 #include "city/components/AssetViewLua.h"
-#include "city/CityLua.h"
+#include "city/components/ComponentsLua.h"
 #include "city/components/ResourceFlyAnimConfig.h"
 #include "platform/lua/Class.h"
 
@@ -31,9 +31,7 @@ void RegisterResourceFlyAnimConfigLua() {
       .Field("path", &LineConfig::path);
   Lua::Class<ResourceFlyAnimConfig> asset("Halvorn.ResourceFlyAnimConfig");
   asset.Base<Engine::DataAsset>();
-  AssetViewLua::Member(asset, "lines", &ResourceFlyAnimConfig::lines, [](const ResourceFlyAnimConfig& a) {
-    return AssetView<ResourceFlyAnimConfig>::Of(const_cast<ResourceFlyAnimConfig&>(a));
-  });
+  AssetViewLua::AssetMember(asset, "lines", &ResourceFlyAnimConfig::lines);
 }
 
 }  // namespace Halvorn

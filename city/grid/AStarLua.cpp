@@ -1,6 +1,6 @@
 // Lua surface of the path finder. A grid delegate is a CityDataManager or a Lua table with the
 // methods IsHinder(x, y), GetMinXY(), GetMaxXY() and GetCornerRate().
-#include "city/grid/AStarLua.h"
+#include "city/grid/GridLua.h"
 
 #include <memory>
 #include <optional>

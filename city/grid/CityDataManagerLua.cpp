@@ -1,7 +1,7 @@
 // Lua surface of the city grid model; Lua makes one with Halvorn.CityDataManager.New().
 #include <memory>
 
-#include "city/grid/AStarLua.h"
+#include "city/grid/GridLua.h"
 #include "city/grid/CityDataManager.h"
 #include "platform/lua/Class.h"
 

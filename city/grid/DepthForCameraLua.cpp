@@ -1,5 +1,5 @@
 // Lua surface of the city objects' sprite sorting.
-#include "city/CityLua.h"
+#include "city/grid/GridLua.h"
 #include "city/grid/DepthForCamera.h"
 #include "platform/lua/Class.h"
 

@@ -1,5 +1,5 @@
 // Lua surface of the convex split: Halvorn.City.PolygonSplit.SplitPolygon(vertices, normal).
-#include "city/CityLua.h"
+#include "city/grid/GridLua.h"
 
 #include "city/grid/PolygonSplit.h"
 #include "platform/lua/Class.h"

@@ -1,5 +1,5 @@
 // Lua surface of the wall data component.
-#include "city/CityLua.h"
+#include "city/grid/GridLua.h"
 #include "city/grid/Wall.h"
 #include "platform/lua/Class.h"
 

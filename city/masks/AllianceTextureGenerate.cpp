@@ -43,6 +43,18 @@ void CallPredicate(const Lua::Function& fn, int64_t x, int64_t y, const char* na
   if (fn.Call<std::vector<Lua::Value>>(x, y).empty()) throw std::runtime_error(std::string(name) + " returned no value");
 }
 
+// A line for each side of the alliance's tiles whose neighbour owned(key) says is not its own.
+template <class Owned>
+void AppendBorder(std::vector<Line>& lines, const std::string& allianceId, const std::vector<int64_t>& tiles,
+                  Owned owned) {
+  constexpr int64_t kStride = AllianceTextureGenerate::kKeyStride;
+  for (int64_t a : tiles) {
+    const int64_t neighbours[] = {a - kStride, a + kStride, a - 1, a + 1};
+    for (int32_t dir = 1; dir <= 4; ++dir)
+      if (!owned(neighbours[dir - 1])) lines.push_back({dir, a, allianceId});
+  }
+}
+
 }  // namespace
 
 bool AllianceTextureGenerate::CompareDirs(const std::vector<int32_t>& src, const std::vector<int32_t>& dst) {
@@ -123,54 +135,46 @@ void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId) 
   std::vector<int64_t> tiles;
   for (const auto& [a, owner] : domain_cache)
     if (owner == allianceId) tiles.push_back(a);
-  MakeAllianceBorder(allianceId, tiles);
-}
-
-void AllianceTextureGenerate::MakeAllianceBorder(const std::string& allianceId, const std::vector<int64_t>& tiles) {
-  // With the owner grid filled (MakeAllianceBorders), an on-map neighbour is one array read.
-  const bool grid = !ownerGrid_.empty();
-  const auto self = grid ? ownerIds_.find(allianceId) : ownerIds_.end();
-  for (int64_t a : tiles) {
-    const int64_t neighbours[] = {a - kKeyStride, a + kKeyStride, a - 1, a + 1};
-    for (int32_t dir = 1; dir <= 4; ++dir) {
-      const int64_t n = neighbours[dir - 1];
-      bool same;
-      if (grid && self != ownerIds_.end() && OnMap(n / kKeyStride, n % kKeyStride)) {
-        same = ownerGrid_[static_cast<size_t>(n / kKeyStride * kMapSize + n % kKeyStride)] == self->second;
-      } else {
-        const std::string* other = domain_cache.Find(n);
-        same = other && *other == allianceId;
-      }
-      if (!same) line_cache.push_back({dir, a, allianceId});
-    }
-  }
+  AppendBorder(line_cache, allianceId, tiles, [&](int64_t n) {
+    const std::string* other = domain_cache.Find(n);
+    return other && *other == allianceId;
+  });
 }
 
 void AllianceTextureGenerate::MakeAllianceBorders() {
   line_cache.clear();
-  // One pass sorts the tiles by owner, in claim order, and fills the owner grid; a scan per
-  // alliance would be quadratic. A fort's block is claimed in a row, so the owner's list is
-  // looked up only when it changes.
-  std::unordered_map<std::string, std::vector<int64_t>> tilesOf;
-  ownerIds_.clear();
-  ownerGrid_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
+  // One pass sorts the tiles by owner, in claim order, and numbers the owners into a grid of
+  // the map, so an on-map neighbour is one array read; a scan per alliance would be quadratic.
+  // A fort's block is claimed in a row, so the owner is looked up only when it changes.
+  struct Owner {
+    int32_t id = 0;  // from 1; 0 in the grid is no owner
+    std::vector<int64_t> tiles;
+  };
+  std::unordered_map<std::string, Owner> owners;
+  std::vector<int32_t> grid(static_cast<size_t>(kMapSize) * kMapSize, 0);
+  const auto cell = [](int64_t tile) { return static_cast<size_t>(tile / kKeyStride * kMapSize + tile % kKeyStride); };
   const std::string* lastOwner = nullptr;
-  std::vector<int64_t>* tiles = nullptr;
-  int32_t id = 0;
+  Owner* current = nullptr;
   for (const auto& [tile, owner] : domain_cache) {
     if (!lastOwner || *lastOwner != owner) {
-      tiles = &tilesOf[owner];
+      auto [it, added] = owners.try_emplace(owner);
+      if (added) it->second.id = static_cast<int32_t>(owners.size());
+      current = &it->second;
       lastOwner = &owner;
-      id = ownerIds_.try_emplace(owner, static_cast<int32_t>(ownerIds_.size()) + 1).first->second;
     }
-    tiles->push_back(tile);
-    if (OnMap(tile / kKeyStride, tile % kKeyStride))
-      ownerGrid_[static_cast<size_t>(tile / kKeyStride * kMapSize + tile % kKeyStride)] = id;
+    current->tiles.push_back(tile);
+    if (OnMap(tile / kKeyStride, tile % kKeyStride)) grid[cell(tile)] = current->id;
   }
-  for (const auto& [alliance, one] : all_alliance)
-    if (auto it = tilesOf.find(alliance); it != tilesOf.end()) MakeAllianceBorder(alliance, it->second);
-  ownerGrid_.clear();
-  ownerIds_.clear();
+  for (const auto& [alliance, one] : all_alliance) {
+    const auto it = owners.find(alliance);
+    if (it == owners.end()) continue;
+    const int32_t self = it->second.id;
+    AppendBorder(line_cache, alliance, it->second.tiles, [&](int64_t n) {
+      if (OnMap(n / kKeyStride, n % kKeyStride)) return grid[cell(n)] == self;
+      const std::string* other = domain_cache.Find(n);
+      return other && *other == alliance;
+    });
+  }
 }
 
 void AllianceTextureGenerate::AllianceTileRepeatV1() {

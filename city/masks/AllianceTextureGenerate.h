@@ -102,8 +102,6 @@ class AllianceTextureGenerate : public Engine::Component {
   void BuildAllianceDomain(const std::string& fortKey, const std::string& allianceId);
   // The border lines of one alliance's tiles, in domain_cache order.
   void MakeAllianceBorder(const std::string& allianceId);
-  // The same for tiles already known to be that alliance's.
-  void MakeAllianceBorder(const std::string& allianceId, const std::vector<int64_t>& tiles);
   // line_cache from empty: every alliance's border lines, alliances in all_alliance order.
   void MakeAllianceBorders();
   void AllianceTileRepeatV1();
@@ -112,9 +110,6 @@ class AllianceTextureGenerate : public Engine::Component {
   void FetchPredicates();
   Lua::Function isInBlackZone_, isOutBorder_;
   std::vector<int64_t> drawn_;  // the border texels of the last drawing
-  // While MakeAllianceBorders runs: each on-map tile's owner as a number (0: none).
-  std::vector<int32_t> ownerGrid_;
-  std::unordered_map<std::string, int32_t> ownerIds_;
 };
 
 }  // namespace Halvorn::City

@@ -1,6 +1,6 @@
 // Lua surface of the alliance territory texture.
 #include "city/masks/AllianceTextureGenerate.h"
-#include "city/CityLua.h"
+#include "city/masks/MasksLua.h"
 #include "platform/lua/Class.h"
 
 namespace Halvorn::City {

@@ -12,6 +12,9 @@ namespace Halvorn::City {
 
 namespace {
 
+// A quad's _Color when its fade has run: full red, the fog revealed.
+constexpr Engine::Color kFadeEnd(1.f, 0.f, 0.f, 1.f);
+
 // The corner among q[0..2] farthest from q[3]; on a tie the lower one.
 int FarCorner(const GenFogMask::Quad& q) {
   int best = 0;
@@ -117,7 +120,7 @@ Engine::Routine GenFogMask::RenderFrame(Engine::Ref<Engine::MeshRenderer> mr) {
       mr->sharedMaterial->SetColor("_Color", {std::min(static_cast<float>(elapsed) / kFadeSeconds, 1.f), 0.f, 0.f, 1.f});
     co_yield nullptr;
   }
-  if (mr && mr->sharedMaterial) mr->sharedMaterial->SetColor("_Color", {1.f, 0.f, 0.f, 1.f});
+  if (mr && mr->sharedMaterial) mr->sharedMaterial->SetColor("_Color", kFadeEnd);
   if (--quad_ref != 0) co_return;
   co_yield nullptr;
   SetMaskCamera(true);
@@ -137,7 +140,7 @@ void GenFogMask::OnDisable() {
   // A fade cut short ends at its end value, or its quad would stay part-revealed for good.
   for (const auto& obj : maskObjList) {
     auto* renderer = obj ? obj->GetComponent<Engine::MeshRenderer>() : nullptr;
-    if (renderer && renderer->sharedMaterial) renderer->sharedMaterial->SetColor("_Color", {1.f, 0.f, 0.f, 1.f});
+    if (renderer && renderer->sharedMaterial) renderer->sharedMaterial->SetColor("_Color", kFadeEnd);
   }
   quad_ref = 0;
   SetMaskCamera(false);

@@ -1,5 +1,5 @@
 // Lua surface of the fog mask builder, its camera settings and the quad event hook.
-#include "city/CityLua.h"
+#include "city/masks/MasksLua.h"
 #include "city/masks/FogCameraParams.h"
 #include "city/masks/FogQuadEventObject.h"
 #include "city/masks/GenFogMask.h"

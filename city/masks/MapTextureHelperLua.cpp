@@ -1,5 +1,5 @@
 // Lua surface of the terrain texture, its palette helper and the mini-map coordinates.
-#include "city/CityLua.h"
+#include "city/masks/MasksLua.h"
 #include "city/masks/MapTextureHelper.h"
 #include "city/masks/ReadTexture.h"
 #include "city/masks/SmallMapCoord.h"

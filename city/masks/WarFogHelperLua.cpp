@@ -1,5 +1,5 @@
 // Lua surface of the fog tile conversions.
-#include "city/CityLua.h"
+#include "city/masks/MasksLua.h"
 #include "city/masks/WarFogHelper.h"
 #include "platform/lua/Class.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "city/CityLua.h"
+#include "city/passes/PassesLua.h"
 #include "city/passes/FX_Disort.h"
 #include "city/passes/FogPass.h"
 #include "city/masks/MaskPreview.h"

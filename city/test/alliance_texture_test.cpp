@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "city/masks/AllianceTextureGenerate.h"
 #include "city/CityLua.h"
@@ -57,6 +58,18 @@ class AllianceTextureTest : public ::testing::Test {
     return static_cast<int>(std::lround((px >> 24) / 255.f * 100.f));
   }
   const std::string* Owner(int x, int y) const { return gen->domain_cache.Find(int64_t{x} * 10000 + y); }
+  // line_cache holds, in the same order, the lines a scan of the whole territory per alliance gives.
+  void ExpectTheLinesOfAScanPerAlliance() {
+    const std::vector<Line> drawn = gen->line_cache;
+    gen->line_cache.clear();
+    for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
+    ASSERT_EQ(gen->line_cache.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      ASSERT_EQ(gen->line_cache[i].pos, drawn[i].pos) << i;
+      ASSERT_EQ(gen->line_cache[i].dir, drawn[i].dir) << i;
+      ASSERT_EQ(gen->line_cache[i].AllianceId, drawn[i].AllianceId) << i;
+    }
+  }
 
   std::shared_ptr<Lua::State> env;
   Engine::Ref<Engine::GameObject> map, plane;
@@ -132,16 +145,7 @@ TEST_F(AllianceTextureTest, NeighboursOfTwoAlliancesAndForeignForts) {
   EXPECT_EQ(*Owner(102, 100), "A") << "B's fort inside A's block claims nothing";
   EXPECT_EQ(gen->domain_cache.Count(), 144 + 144 - 2 * 12);
   EXPECT_EQ(gen->posnum_allianceid_list.front().posnum, "1000100") << "latest first";
-  // The lines come in the same order as a scan of the whole territory per alliance gives.
-  const std::vector<Line> drawn = gen->line_cache;
-  gen->line_cache.clear();
-  for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
-  ASSERT_EQ(gen->line_cache.size(), drawn.size());
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_EQ(gen->line_cache[i].pos, drawn[i].pos) << i;
-    EXPECT_EQ(gen->line_cache[i].dir, drawn[i].dir) << i;
-    EXPECT_EQ(gen->line_cache[i].AllianceId, drawn[i].AllianceId) << i;
-  }
+  ExpectTheLinesOfAScanPerAlliance();
 }
 
 // Over random territories (tiles at the map's edges included): the border pass gives the lines,
@@ -164,15 +168,8 @@ TEST_F(AllianceTextureTest, TheBorderPassMatchesAScanPerAllianceOnRandomTerritor
         }
     }
     gen->MakeAllianceBorders();
-    const std::vector<Line> fast = gen->line_cache;
-    gen->line_cache.clear();
-    for (const auto& [alliance, one] : gen->all_alliance) gen->MakeAllianceBorder(alliance);
-    ASSERT_EQ(fast.size(), gen->line_cache.size()) << "round " << round;
-    for (size_t i = 0; i < fast.size(); ++i) {
-      ASSERT_EQ(fast[i].pos, gen->line_cache[i].pos) << i;
-      ASSERT_EQ(fast[i].dir, gen->line_cache[i].dir) << i;
-      ASSERT_EQ(fast[i].AllianceId, gen->line_cache[i].AllianceId) << i;
-    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLinesOfAScanPerAlliance());
   }
 }
 

@@ -233,8 +233,7 @@ bool IsReflex(const Polygon& p, size_t i) {
   return Turn(p[(i + n - 1) % n], p[i], p[(i + 1) % n]) > 1e-9;  // clockwise polygon: a left turn is reflex
 }
 
-bool OnSomeEdge(const Polygon& p, Vector3 v, const Polygon* skip = nullptr) {
-  if (skip == &p) return false;
+bool OnSomeEdge(const Polygon& p, Vector3 v) {
   for (size_t i = 0; i < p.size(); ++i)
     if (SegmentDistance(v, p[i], p[(i + 1) % p.size()]) < 1e-3) return true;
   return false;
@@ -267,7 +266,6 @@ Polygon RandomPolygon(std::mt19937& rng, int kind) {
 
 TEST(PolygonSplitTest, RandomSimplePolygonsSplitIntoConvexPiecesThatTileThem) {
   std::mt19937 rng(20261228);
-  std::uniform_real_distribution<float> unit(0.f, 1.f);
   int failures = 0;
   for (int round = 0; round < 3000 && failures < 5; ++round) {
     const Polygon p = RandomPolygon(rng, round % 2);

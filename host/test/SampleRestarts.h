@@ -60,7 +60,7 @@ inline double RssMB(pid_t pid) {
 
 }  // namespace detail
 
-// Runs `app` with `args` (split at spaces) and HALVORN_SAMPLE_RESTARTS=restarts, at most
+// Runs `app` with `args` and HALVORN_SAMPLE_RESTARTS=restarts, at most
 // `budgetSeconds` of wall time (then it is killed).
 inline Result Play(const std::string& app, const std::vector<std::string>& args, int restarts, double budgetSeconds) {
   Result r;

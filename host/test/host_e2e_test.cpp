@@ -21,6 +21,7 @@
 #include "tools/devserver/CdnServer.h"
 #include "tools/devserver/GameServer.h"
 #include "tools/devserver/GateServer.h"
+#include "tools/devserver/test/SampleVersions.h"
 
 namespace {
 
@@ -229,8 +230,6 @@ TEST(HostEndToEnd, AtATerminalTheBarStaysOneLineBelowTheLog) {
     EXPECT_NE(all.output.find(trace), std::string::npos) << trace;
 }
 
-// Texts from Lua reach the terminal with their control characters shown escaped, and the bar
-// and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
 // What a person running the sample at a terminal sees at the default level: the bar, the road's
 // steps, warnings, errors and the sample's lines, its second run only where it differs from the
 // first; the traces need --log-level Debug or All.
@@ -243,9 +242,7 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
   // The road ./run takes: a gate that offers the next version, its CDN and the game server.
   Halvorn::DevServer::GameServer game;
   Halvorn::DevServer::GateServer gate;
-  std::ifstream nextVersion(HALVORN_SAMPLE_NEXT "/version.txt");
-  std::string next;
-  nextVersion >> next;
+  const std::string next = Halvorn::DevServerTest::NextVersion();
   ASSERT_FALSE(next.empty());
   gate.SetUpdateTo(next);
   Halvorn::DevServer::CdnServer cdn(HALVORN_SAMPLE_CDN);
@@ -264,7 +261,7 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
   for (const char* line : {"loading [", "PreReleaseVersion is up to date", "Restart 1", "Init: run 1 of this process",
                            "Init: run 2 of this process", "storage: packaged version 1.0.0, document note 'visit 2",
                            "minigames: the pegboard session is done", "Init: 240 frames later the sample game quits"})
-    EXPECT_EQ(count(shown.output, line) > 0, true) << "missing: " << line << "\n" << shown.output;
+    EXPECT_GT(count(shown.output, line), 0) << "missing: " << line << "\n" << shown.output;
   // Repeated word for word by the second run, or a trace: once, or not at all.
   for (auto [line, times] : std::initializer_list<std::pair<const char*, int>>{
            {"city: 2 buildings, gold 9007199254740993", 1}, {"assets: House(Clone) with 2 parts", 1},
@@ -282,6 +279,8 @@ TEST(HostEndToEnd, AtTheDefaultLevelTheSampleShowsWhatAPersonNeeds) {
     EXPECT_GE(count(all.output, line), times) << line << "\n" << all.output;
 }
 
+// Texts from Lua reach the terminal with their control characters shown escaped, and the bar
+// and alert lines cut to the terminal's width; a log line printed while the bar shows goes above.
 TEST(HostEndToEnd, AtATerminalLuaTextsAreEscapedAndFitTheWidth) {
   const std::string root = FreshData("terminal-texts");
   fs::create_directories(root + "/src/app/init");

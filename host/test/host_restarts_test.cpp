@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/test/util_test_dir.h"
 #include "host/test/SampleRestarts.h"
 #include "tools/devserver/GameServer.h"
 #include "tools/devserver/GateServer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;  // their shadow memory and quarantine change time and memory
@@ -23,19 +19,11 @@ constexpr bool kSanitized = true;  // their shadow memory and quarantine change 
 constexpr bool kSanitized = false;
 #endif
 
-std::string FreshData(const std::string& name) {
-  const char* env = std::getenv("HALVORN_TEST_TMP");
-  fs::path dir = fs::path(env && *env ? env : ::testing::TempDir()) / "host-restarts" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 TEST(HostRestarts, TwentySoftRestartsOfTheSampleStayAsQuickAndAsSmallAsTheFirst) {
   if (kSanitized) GTEST_SKIP() << "measures time and memory, which the sanitizers change";
   Halvorn::DevServer::GateServer gate;  // answers "no update"
   Halvorn::DevServer::GameServer game;
-  const std::string data = FreshData("sample");
+  const std::string data = Halvorn::TestSupport::FreshDir();
   constexpr int kRestarts = 20;
   auto r = Halvorn::SampleRestarts::Play(
       HALVORN_APP, {"--fast", "--quiet", "--seconds", "60", "--data", data, "--gate", gate.Url(), "--game-server", game.Address()},

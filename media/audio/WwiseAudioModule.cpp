@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <string>
 
 #include "media/audio/WwiseDefine.h"
@@ -15,37 +14,37 @@ namespace {
 WwiseManager& M() { return WwiseManager::Instance(); }
 int32_t Signed(uint32_t playingId) { return std::bit_cast<int32_t>(playingId); }
 
-using NamedHook = void (*)(const std::string&);
-using DefaultHook = void (*)();
 using UIPackage::GButton;
 
-bool IsNamedHandler(const std::function<void(const std::string&)>& f) {
-  const NamedHook* target = f.target<NamedHook>();
-  return target && *target == &WwiseAudioModule::PlayButtonSE;
+// Whether a hook is `handler` itself: the handlers are plain functions.
+template <class Handler>
+auto Is(Handler handler) {
+  return [handler](const auto& hook) {
+    const Handler* target = hook.template target<Handler>();
+    return target && *target == handler;
+  };
 }
-bool IsDefaultHandler(const std::function<void()>& f) {
-  const DefaultHook* target = f.target<DefaultHook>();
-  return target && *target == &WwiseAudioModule::PlayButtonDefaultSE;
+
+// Appends `handler` to `hooks` unless it is there already; true when appended.
+template <class Hooks, class Handler>
+bool AddOnce(Hooks& hooks, Handler handler) {
+  if (std::ranges::any_of(hooks, Is(handler))) return false;
+  hooks.push_back(handler);
+  return true;
 }
 }  // namespace
 
 WwiseAudioModule::~WwiseAudioModule() {
   if (!installedHandlers_) return;
-  std::erase_if(GButton::playSoundByName, IsNamedHandler);
-  std::erase_if(GButton::playDefaultSound, IsDefaultHandler);
+  std::erase_if(GButton::playSoundByName, Is(&PlayButtonSE));
+  std::erase_if(GButton::playDefaultSound, Is(&PlayButtonDefaultSE));
 }
 
 void WwiseAudioModule::Init(Engine::Transform* parent) {
   M().Init(parent);
   // Appended once: a second Init must not make each click play twice.
-  if (std::none_of(GButton::playSoundByName.begin(), GButton::playSoundByName.end(), IsNamedHandler)) {
-    GButton::playSoundByName.push_back(&PlayButtonSE);
-    installedHandlers_ = true;
-  }
-  if (std::none_of(GButton::playDefaultSound.begin(), GButton::playDefaultSound.end(), IsDefaultHandler)) {
-    GButton::playDefaultSound.push_back(&PlayButtonDefaultSE);
-    installedHandlers_ = true;
-  }
+  installedHandlers_ |= AddOnce(GButton::playSoundByName, &PlayButtonSE);
+  installedHandlers_ |= AddOnce(GButton::playDefaultSound, &PlayButtonDefaultSE);
 }
 
 void WwiseAudioModule::Reload() { M().InitCompoent(); }

@@ -42,8 +42,8 @@ class WwiseAudioModule : public IAudioModule {
   Engine::GameObject* ListenerMusic() const;
   Engine::GameObject* ListenerSE() const;
 
-  // The button-sound handlers: a named sound, and the default "ui_click_common". Static (the
-  // module holds no state), so an installed handler never outlives what it calls.
+  // The button-sound handlers: a named sound, and the default "ui_click_common". Static (they
+  // reach the manager, not the module), so an installed handler never outlives what it calls.
   static void PlayButtonSE(const std::string& eventName);
   static void PlayButtonDefaultSE();
 

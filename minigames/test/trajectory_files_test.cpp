@@ -136,6 +136,24 @@ TEST(CompressedTrajectoryTest, IntegersAreTakenOnlyWhenExactly32Bit) {
   }
 }
 
+// Members missing from a file take a new record's values: empty arrays, -1 for the two frames, 0
+// for the rest.
+TEST(CompressedTrajectoryTest, MissingMembersTakeANewRecordsValues) {
+  std::string error;
+  auto r = CompressedTrajectory::FromJson(R"({"px":[1,2],"py":[3,4],"pz":[5,6]})", error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->px, (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(r->circle1Collisions.empty() && r->circle2Collisions.empty() && r->collisionFrames.empty());
+  EXPECT_EQ(r->bottomFrame, -1);
+  EXPECT_EQ(r->scoreAreaFrame, -1);
+  EXPECT_EQ(r->score, 0);
+  EXPECT_EQ(r->scoreAreaIndex, 0);
+  auto empty = CompressedTrajectory::FromJson("{}", error);
+  ASSERT_TRUE(empty) << error;
+  EXPECT_TRUE(empty->px.empty());
+  EXPECT_EQ(empty->bottomFrame, -1);
+}
+
 TEST(CompressedTrajectoryTest, DamagedRecordsAreRefused) {
   const std::string tail = R"("circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":-1,"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})";
   struct Case {
@@ -146,8 +164,10 @@ TEST(CompressedTrajectoryTest, DamagedRecordsAreRefused) {
            {"{\"px\":[1,2", "not JSON"},
            {"[1,2,3]", "not a trajectory record"},
            {"null", "not a trajectory record"},
-           {R"({"py":[1],"pz":[1],)" + tail, "missing array \"px\""},
-           {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
+           // A missing "px" is an empty one, which the other arrays do not match.
+           {R"({"py":[1],"pz":[1],)" + tail, "differ in length"},
+           {R"({"px":{},"py":[1],"pz":[1],)" + tail, "\"px\" is not an array"},
+           {R"({"px":[1],"py":[1],"pz":[1],"circle1Collisions":[],"circle2Collisions":[],"collisionFrames":[],"bottomFrame":"1","score":0,"scoreAreaIndex":0,"scoreAreaFrame":-1})",
             "\"bottomFrame\""},
            {R"({"px":[1.5],"py":[1],"pz":[1],)" + tail, "not a 32-bit integer"},
            {R"({"px":[1,2],"py":[1],"pz":[1,2],)" + tail, "differ in length"},

@@ -384,8 +384,7 @@ JavaValue ScriptedNativeSdk::Call(const JavaHandle& object, const std::string& m
   }
   Answer(method, args);
   if (kind == JavaKind::Void) return {};
-  auto it = results_.find(method);
-  return it != results_.end() ? it->second : DefaultResult(method);
+  return ResultOf(method);
 }
 
 void ScriptedNativeSdk::Record(std::string method, const JavaArgs& args) {
@@ -398,6 +397,16 @@ void ScriptedNativeSdk::Release(int64_t id) {
   proxies_.erase(id);
   notifications_.Release(id);
   device_.Release(id);
+}
+
+AnswerPolicy ScriptedNativeSdk::PolicyFor(const std::string& method) const {
+  auto p = policies_.find(method);
+  return p != policies_.end() ? p->second : AnswerPolicy{};
+}
+
+JavaValue ScriptedNativeSdk::ResultOf(const std::string& method) const {
+  auto it = results_.find(method);
+  return it != results_.end() ? it->second : DefaultResult(method);
 }
 
 JavaValue ScriptedNativeSdk::DefaultResult(const std::string& method) const {
@@ -435,8 +444,7 @@ void ScriptedNativeSdk::Answer(const std::string& method, const JavaArgs& args) 
   auto table = AnswerTable().find(method);
   if (table == AnswerTable().end()) return;
   const Events& ev = table->second;
-  auto p = policies_.find(method);
-  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  const AnswerPolicy policy = PolicyFor(method);
   std::string text;
   switch (policy.outcome) {
     case AnswerPolicy::Outcome::NoAnswer:
@@ -477,14 +485,11 @@ JavaValue ScriptedNativeSdk::CallFetcher(const std::string& method, const JavaAr
   if (proxy == proxies_.end() || proxy->second->interfaceName() != kAdIdCallbackInterface)
     throw JavaException(std::string("ClassCastException: the callback is not a ") + kAdIdCallbackInterface);
   Record(std::string(kAdIdFetcherClass) + "." + method, args);
-  auto p = policies_.find(method);
-  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  const AnswerPolicy policy = PolicyFor(method);
   if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return {};
-  auto r = results_.find("getAdId");
-  const JavaValue adid = r != results_.end() ? r->second : DefaultResult("getAdId");
+  const JavaValue adid = ResultOf("getAdId");
   // The callback object stays alive until it is answered.
-  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), {}, false,
-         [target = proxy->second, keep = *callback, adid] { target->Invoke("onResult", {adid}); }});
+  Queue(policy.afterFrames, [target = proxy->second, keep = *callback, adid] { target->Invoke("onResult", {adid}); });
   return {};
 }
 
@@ -492,8 +497,7 @@ void ScriptedNativeSdk::Relay(const JavaArgs& args) {
   const auto* text = std::get_if<std::string>(&args.at(0));
   auto request = Engine::BoundedJson::Parse<nlohmann::ordered_json>(text ? *text : std::string());
   if (!request.is_object() || !request.contains("luaFun") || !request["luaFun"].is_string()) return;
-  auto p = policies_.find("doLogin");
-  const AnswerPolicy policy = p != policies_.end() ? p->second : AnswerPolicy{};
+  const AnswerPolicy policy = PolicyFor("doLogin");
   if (policy.outcome == AnswerPolicy::Outcome::NoAnswer) return;
   nlohmann::ordered_json answer;
   answer["luaFun"] = request["luaFun"];
@@ -503,17 +507,21 @@ void ScriptedNativeSdk::Relay(const JavaArgs& args) {
     answer["code"] = kCodeValid;
     answer["data"] = {{"account_id", kRelayAccount}};
   }
-  Queue({Engine::Time::frameCount + std::max(1, policy.afterFrames), answer.dump(), true, {}});
+  Queue(policy.afterFrames, [text = answer.dump()] { NativeMessage::Send(kRelayObject, "JavaCallLua", text); });
 }
 
 void ScriptedNativeSdk::SendAnswer(std::string text, int afterFrames) {
-  Queue({Engine::Time::frameCount + std::max(1, afterFrames), std::move(text), false, {}});
+  Queue(afterFrames, [this, text = std::move(text)] {
+    // Without a listener the SDK has nobody to answer.
+    if (!listener_.empty()) NativeMessage::Send(listener_, "HalvNativeBack", text);
+  });
 }
 
-void ScriptedNativeSdk::Queue(Pending pending) {
-  auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueFrame,
+void ScriptedNativeSdk::Queue(int afterFrames, std::function<void()> deliver) {
+  const int64_t due = Engine::Time::frameCount + std::max(1, afterFrames);
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
                              [](int64_t d, const Pending& p) { return d < p.dueFrame; });
-  pending_.insert(at, std::move(pending));
+  pending_.insert(at, Pending{due, std::move(deliver)});
   EnsurePump();
 }
 
@@ -535,14 +543,7 @@ void ScriptedNativeSdk::DeliverDue() {
     due.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
-  for (const Pending& d : due) {
-    if (d.call)
-      d.call();
-    else if (d.relay)
-      NativeMessage::Send(kRelayObject, "JavaCallLua", d.text);
-    else if (!listener_.empty())  // without a listener the SDK has nobody to answer
-      NativeMessage::Send(listener_, "HalvNativeBack", d.text);
-  }
+  for (const Pending& d : due) d.deliver();
 }
 
 void ScriptedNativeSdk::Reset() {
@@ -562,10 +563,6 @@ std::vector<ScriptedNativeSdk::RecordedCall> ScriptedNativeSdk::CallsTo(const st
     if (c.method == method) out.push_back(c);
   return out;
 }
-
-}  // namespace Android
-
-namespace Android {
 
 std::optional<AnswerPolicy> AnswerPolicy::Parse(const std::string& text) {
   const size_t colon = text.find(':');

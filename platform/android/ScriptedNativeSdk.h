@@ -9,12 +9,14 @@
 // ({"code", "event_name", "message", "data"}) and a later frame delivers it through
 // NativeMessage to the scene object named by "setListenerObjectName", method "HalvNativeBack".
 // Per method a policy says how it answers: success, failure code, cancel, no answer, after N
-// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment success carries the game's order id
-// ("cp_order_id") and a store order id of its own ("order_id"). Before a listener is named, answers are dropped.
+// frames, malformed text, or duplicated. Only the latest calls are kept (kKeptCalls). A payment
+// success carries the game's order id ("cp_order_id") and a store order id of its own
+// ("order_id"). Before a listener is named, answers are dropped.
 // The login relay's "doLogin" with a JSON object naming a "luaFun" is answered a frame later by
 // the message "JavaCallLua" to the "SdkModel" scene object: {"luaFun", "code", "data":
-// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each
-// call is written to the engine log ("[native sdk] received ..."), credential arguments masked.
+// {"account_id"}} (policy "none": no answer; "failure": its code and no data). Each call is
+// written to the engine log as a Debug trace ("[native sdk] received ..."), credential
+// arguments masked.
 // The local-notification plugin's classes (ScriptedNotificationPlugin) and the Android system
 // classes of the device services (ScriptedDevice) are part of this runtime.
 // Main thread only.
@@ -147,19 +149,21 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
                             const std::string& data);
 
  private:
+  // A message to a scene object or a call into a proxy, due on a frame.
   struct Pending {
     int64_t dueFrame;
-    std::string text;
-    bool relay = false;  // a login relay message to "SdkModel", not an answer to the listener
-    std::function<void()> call;  // a call into a proxy instead of a message
+    std::function<void()> deliver;
   };
+  // The result set for the method (SetResult), else its default.
+  JavaValue ResultOf(const std::string& method) const;
   JavaValue DefaultResult(const std::string& method) const;
+  AnswerPolicy PolicyFor(const std::string& method) const;
   void Answer(const std::string& method, const JavaArgs& args);
   void EnsurePump();
   void Record(std::string method, const JavaArgs& args);
   void Relay(const JavaArgs& args);
   JavaValue CallFetcher(const std::string& method, const JavaArgs& args, JavaKind kind);
-  void Queue(Pending pending);
+  void Queue(int afterFrames, std::function<void()> deliver);
 
   std::deque<RecordedCall> calls_;
   std::map<std::string, std::string> throws_;
@@ -171,7 +175,6 @@ class ScriptedNativeSdk : public JavaRuntime, public std::enable_shared_from_thi
   std::map<int64_t, std::shared_ptr<AndroidJavaProxy>> proxies_;
   int64_t nextId_ = 1;
   JavaObjectRef activity_;
-  bool pumpMade_ = false;
   int64_t orders_ = 0;  // store order ids handed out
   ScriptedNotificationPlugin notifications_;
   ScriptedDevice device_;

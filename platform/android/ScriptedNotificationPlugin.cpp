@@ -55,7 +55,7 @@ JavaValue ScriptedNotificationPlugin::CallStatic(const std::string& method, cons
     if (a == actions_.end()) throw JavaException("IllegalArgumentException: SetNotification needs an action");
     n.action = a->second;
     Engine::EngineLog::LogDebug("[notification plugin] scheduled " + std::to_string(n.id) + " in " +
-                           std::to_string(n.delayMs) + " ms");
+                                std::to_string(n.delayMs) + " ms");
     scheduled_[n.id] = std::move(n);
     return {};
   }

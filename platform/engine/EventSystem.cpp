@@ -37,12 +37,15 @@ H* HandlerOf(GameObject* start, GameObject** owner) {
   return nullptr;
 }
 
-// Every component of type H on the object itself, in component order.
+// Every active and enabled component of type H on the object itself, in component order. Held
+// by handle: a handler may disable or destroy the ones after it.
 template <class H, class F>
 void OnEach(GameObject* target, F&& call) {
   if (!target) return;
-  for (Component* c : target->GetAllComponents())
-    if (auto* h = dynamic_cast<H*>(c)) call(*h);
+  std::vector<Ref<Component>> components;
+  for (Component* c : target->GetAllComponents()) components.emplace_back(c);
+  for (const Ref<Component>& c : components)
+    if (auto* h = dynamic_cast<H*>(c.Get()); h && c->isActiveAndEnabled()) call(*h);
 }
 
 }  // namespace
@@ -143,6 +146,10 @@ GameObject* EventSystem::Hit(int pointerId, Vector2 position, PointerEventData& 
   return lastHit_.Get();
 }
 
+std::vector<EventSystem::Press>::iterator EventSystem::FindPress(int pointerId) {
+  return std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+}
+
 void EventSystem::PointerDown(int pointerId, Vector2 position) {
   std::erase_if(presses_, [&](const Press& p) { return p.pointerId == pointerId; });
   Press press;
@@ -163,7 +170,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
 }
 
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
-  auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  auto it = FindPress(pointerId);
   if (it == presses_.end()) return;
   it->data.position = position;
   if (!it->dragTarget) return;
@@ -175,28 +182,28 @@ void EventSystem::PointerMove(int pointerId, Vector2 position) {
     Ref<GameObject> target = it->dragTarget;
     Ref<GameObject> pressed = it->pressed;
     it->data.dragging = true;
+    PointerEventData data = it->data;
     if (pressed && pressed.Get() != target.Get()) {
       // The drag takes the pointer from another object: that one is released, and no click follows.
-      if (auto* h = HandlerOf<IPointerUpHandler>(pressed.Get(), nullptr)) h->OnPointerUp(it->data);
-      it->data.eligibleForClick = false;
       it->pressed = {};
       it->clickTarget = {};
+      if (auto* h = HandlerOf<IPointerUpHandler>(pressed.Get(), nullptr)) h->OnPointerUp(data);
+      data.eligibleForClick = false;
     }
-    PointerEventData data = it->data;
     OnEach<IBeginDragHandler>(target.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
-    it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+    it = FindPress(pointerId);
     if (it == presses_.end()) return;
     it->data = data;
   }
   PointerEventData data = it->data;
   Ref<GameObject> target = it->dragTarget;
   OnEach<IDragHandler>(target.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
-  it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  it = FindPress(pointerId);
   if (it != presses_.end()) it->data = data;
 }
 
 void EventSystem::PointerUp(int pointerId, Vector2 position) {
-  auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
+  auto it = FindPress(pointerId);
   if (it == presses_.end()) return;
   Press press = std::move(*it);
   presses_.erase(it);

@@ -126,6 +126,8 @@ class EventSystem : public Component {
     PointerEventData data;
   };
   GameObject* Hit(int pointerId, Vector2 position, PointerEventData& data);
+  // The pointer's press, or end(); found again after any handler call, which may change presses_.
+  std::vector<Press>::iterator FindPress(int pointerId);
   std::vector<Press> presses_;
   std::vector<RaycastResult> results_;
   Ref<GameObject> lastHit_;

@@ -174,12 +174,6 @@ TEST_F(ScriptedNativeSdkTest, NotificationPluginClassesLiveInTheSameRuntime) {
   EXPECT_TRUE(sdk_->Notifications().Cancelled().empty());
 }
 
-}  // namespace
-}  // namespace Android
-
-namespace Android {
-namespace {
-
 TEST_F(ScriptedNativeSdkTest, KeepsOnlyTheLatestCalls) {
   const size_t total = ScriptedNativeSdk::kKeptCalls + 10;
   for (size_t i = 0; i < total; ++i)
@@ -226,12 +220,6 @@ TEST_F(ScriptedNativeSdkTest, PoliciesByName) {
     EXPECT_EQ(p->copies, c.copies);
   }
 }
-
-}  // namespace
-}  // namespace Android
-
-namespace Android {
-namespace {
 
 TEST_F(ScriptedNativeSdkTest, TheLoginRelayAnswersToSdkModel) {
   auto relay = Engine::GameObject::Create(ScriptedNativeSdk::kRelayObject)->AddComponent<Receiver>();

@@ -40,6 +40,29 @@ class Dragger : public Component, public IBeginDragHandler, public IDragHandler,
   }
 };
 
+// A presser whose release presses a second pointer, as a handler may.
+class PressesAgainOnRelease : public Presser {
+ public:
+  void OnPointerUp(PointerEventData& e) override {
+    Presser::OnPointerUp(e);
+    if (!pressedAgain_) EventSystem::current()->PointerDown(1, {50.f, 50.f});
+    pressedAgain_ = true;
+  }
+
+ private:
+  bool pressedAgain_ = false;
+};
+
+// A drag handler that destroys another one on the same object when the drag begins.
+class DestroysAnotherOnBegin : public Dragger {
+ public:
+  void OnBeginDrag(PointerEventData& e) override {
+    Dragger::OnBeginDrag(e);
+    if (other) Object::DestroyImmediate(other.Get());
+  }
+  Ref<Component> other;
+};
+
 class EventSystemDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +85,12 @@ class EventSystemDragTest : public ::testing::Test {
     go->AddComponent<UI::Image>();
     return go;
   }
+  // A press at the boxes' centre, a drag 30 px down, the release there.
+  void PressDragAndRelease() {
+    system->PointerDown(0, {50.f, 50.f});
+    system->PointerMove(0, {50.f, 80.f});
+    system->PointerUp(0, {50.f, 80.f});
+  }
   Ref<GameObject> panel, item;
   Ref<EventSystem> system;
 };
@@ -83,11 +112,34 @@ TEST_F(EventSystemDragTest, ADragOnTheSameObjectBeginsPastTheThresholdAndEndsOnR
 TEST_F(EventSystemDragTest, ADragTakenByAParentReleasesThePressedChildWithoutAClick) {
   item->AddComponent<Presser>();
   panel->AddComponent<Dragger>();
-  system->PointerDown(0, {50.f, 50.f});
-  system->PointerMove(0, {50.f, 80.f});
-  system->PointerUp(0, {50.f, 80.f});
+  PressDragAndRelease();
   EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "panel begin 50 dragging",
                                              "panel drag 50 dragging", "panel end 50"}));
+}
+
+TEST_F(EventSystemDragTest, AReleaseHandlerThatPressesAgainLeavesTheDraggedPressReleased) {
+  item->AddComponent<PressesAgainOnRelease>();
+  panel->AddComponent<Dragger>();
+  PressDragAndRelease();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "item down", "panel begin 50 dragging",
+                                             "panel drag 50 dragging", "panel end 50"}))
+      << "the item was released once, when the drag took the pointer";
+}
+
+TEST_F(EventSystemDragTest, ADisabledDragHandlerGetsNoDragEvents) {
+  item->AddComponent<Presser>();
+  panel->AddComponent<Dragger>();
+  panel->AddComponent<Dragger>()->SetEnabled(false);
+  PressDragAndRelease();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"item down", "item up", "panel begin 50 dragging",
+                                             "panel drag 50 dragging", "panel end 50"}));
+}
+
+TEST_F(EventSystemDragTest, AHandlerMayDestroyTheNextOneWhenTheDragBegins) {
+  auto* first = panel->AddComponent<DestroysAnotherOnBegin>().Get();
+  first->other = panel->AddComponent<Dragger>();
+  PressDragAndRelease();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"panel begin 50 dragging", "panel drag 50 dragging", "panel end 50"}));
 }
 
 TEST_F(EventSystemDragTest, WithoutADragHandlerAMovedPressStillClicks) {

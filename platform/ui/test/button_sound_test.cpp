@@ -72,6 +72,9 @@ TEST_F(ButtonSoundTest, HooksRunInOrderAndNoSubscriberIsNoSound) {
   GButton button;
   button.DispatchClick();
   EXPECT_EQ(heard, (std::vector<std::string>{"default", "second", "third"}));
+  heard.clear();
+  button.DispatchClick();
+  EXPECT_EQ(heard, (std::vector<std::string>{"default", "second", "third", "late"}));
   GButton::playDefaultSound.clear();
   GButton::playSoundByName.clear();
   heard.clear();
